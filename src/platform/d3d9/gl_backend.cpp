@@ -72,11 +72,13 @@ public:
         GLint size = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
         m_maxTextureSize = static_cast<DWORD>(std::clamp(size, 1024, 16384));
+        m_canMap = epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage");
     }
 
     ~CGlBackend() override {
         Use();
         m_buffers.clear();
+        m_frames.reset();
         m_programs.reset();
         for (auto& [key, fbo] : m_framebuffers) {
             glDeleteFramebuffers(1, &fbo);
@@ -211,7 +213,7 @@ public:
 
     BackendHandle CreateBuffer(UINT bytes, bool index, bool dynamic) override {
         Use();
-        auto buffer = std::make_unique<CGlBuffer>(bytes, index, dynamic);
+        auto buffer = std::make_unique<CGlBuffer>(bytes, index, dynamic, m_canMap ? m_frames.get() : nullptr);
         const auto handle = reinterpret_cast<BackendHandle>(buffer.get());
         m_buffers[handle] = std::move(buffer);
         return handle;
@@ -343,6 +345,7 @@ public:
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_backWidth), static_cast<GLint>(m_backHeight), 0, height, width, 0,
                           GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         SDL_GL_SwapWindow(m_window);
+        m_frames->End();
     }
 
 private:
@@ -495,6 +498,9 @@ private:
     std::unordered_map<GLuint, STexture> m_textures;
     std::array<std::vector<std::uint8_t>, 2> m_mipScratch; // one level and the next, kept between uploads
     std::unique_ptr<CGlPrograms> m_programs = std::make_unique<CGlPrograms>();
+    // Dynamic buffers stay mapped where the context allows, and reuse what the frames' draws are done with.
+    bool m_canMap = false;
+    std::unique_ptr<CGlFrames> m_frames = std::make_unique<CGlFrames>();
     std::unordered_map<BackendHandle, std::unique_ptr<CGlBuffer>> m_buffers;
     CGlStates m_states;
     // What the context was last given, so that a draw like the one before sets nothing again.

@@ -48,8 +48,34 @@ void WaitAndDelete(GLsync* fence) {
 
 } // namespace
 
-CGlBuffer::CGlBuffer(GLsizeiptr bytes, bool index, bool dynamic)
-    : m_size(bytes), m_dynamic(dynamic), m_alignment(index ? 4 : 64) {
+CGlFrames::~CGlFrames() {
+    for (auto& [frame, fence] : m_fences) {
+        glDeleteSync(fence);
+    }
+}
+
+void CGlFrames::WaitFor(std::uint64_t frame) {
+    while (!m_fences.empty() && m_fences.front().first <= frame) {
+        WaitAndDelete(&m_fences.front().second);
+        m_done = m_fences.front().first;
+        m_fences.pop_front();
+    }
+}
+
+// Asked once a frame, when the driver has just been handed the whole frame, so the calls cost it
+// no wait of its own.
+void CGlFrames::End() {
+    m_fences.emplace_back(m_current, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    ++m_current;
+    while (!m_fences.empty() && HasPassed(m_fences.front().second)) {
+        glDeleteSync(m_fences.front().second);
+        m_done = m_fences.front().first;
+        m_fences.pop_front();
+    }
+}
+
+CGlBuffer::CGlBuffer(GLsizeiptr bytes, bool index, bool dynamic, CGlFrames* frames)
+    : m_size(bytes), m_dynamic(dynamic), m_alignment(index ? 4 : 64), m_frames(dynamic ? frames : nullptr) {
     glGenBuffers(1, &m_name);
     if (!m_dynamic) {
         glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
@@ -64,6 +90,10 @@ CGlBuffer::~CGlBuffer() {
             glDeleteSync(fence);
         }
     }
+    if (m_mapped != nullptr) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    }
     glDeleteBuffers(1, &m_name);
 }
 
@@ -75,14 +105,62 @@ void CGlBuffer::Allocate(GLsizeiptr capacity) {
             fence = nullptr;
         }
     }
+    m_halfWritten[0] = m_halfWritten[1] = 0;
     m_capacity = capacity;
-    glBufferData(GL_COPY_WRITE_BUFFER, m_capacity, nullptr, GL_STREAM_DRAW);
     m_base = 0;
     m_written = 0;
+    if (m_frames == nullptr || !AllocateMapped(capacity)) {
+        glBufferData(GL_COPY_WRITE_BUFFER, m_capacity, nullptr, GL_STREAM_DRAW);
+    }
 }
 
-// Where a renewal goes in the ring, fencing as it crosses halves; -1 when the ring must be given
-// fresh storage (first use, no room, or a half the draws have not yet let go of).
+// Storage made with glBufferStorage cannot be given again, so a mapped ring takes a new buffer
+// each time it grows; the old one lives on in OpenGL until the draws made with it have run.
+bool CGlBuffer::AllocateMapped(GLsizeiptr capacity) {
+    if (m_mapped != nullptr) {
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+        m_mapped = nullptr;
+    }
+    glDeleteBuffers(1, &m_name);
+    glGenBuffers(1, &m_name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+    constexpr GLbitfield kMapped = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+    glBufferStorage(GL_COPY_WRITE_BUFFER, capacity, nullptr, kMapped);
+    m_mapped = static_cast<std::uint8_t*>(glMapBufferRange(GL_COPY_WRITE_BUFFER, 0, capacity, kMapped));
+    if (m_mapped != nullptr) {
+        return true;
+    }
+    // Plain storage from here on: the ring works as it does without a mapping.
+    m_frames = nullptr;
+    glDeleteBuffers(1, &m_name);
+    glGenBuffers(1, &m_name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
+    return false;
+}
+
+bool CGlBuffer::FreeHalf(int half) {
+    const bool grows = m_capacity < LargestCapacity(m_size);
+    if (m_frames != nullptr) {
+        const std::uint64_t last = m_halfWritten[half];
+        if (m_frames->IsDone(last)) {
+            return true;
+        }
+        if (grows || last >= m_frames->Current()) {
+            return false;
+        }
+        m_frames->WaitFor(last);
+        return true;
+    }
+    if (!HasPassed(m_fences[half]) && grows) {
+        return false;
+    }
+    WaitAndDelete(&m_fences[half]);
+    return true;
+}
+
+// Where a renewal goes in the ring, noting as it crosses halves what the draws of the half it
+// leaves must finish; -1 when the ring must be given fresh storage (first use, no room, or a half
+// the draws have not yet let go of).
 GLsizeiptr CGlBuffer::PlaceRenewal() {
     if (m_capacity == 0) {
         return -1;
@@ -101,21 +179,22 @@ GLsizeiptr CGlBuffer::PlaceRenewal() {
     const int from = m_base >= half ? 1 : 0;
     const int to = at >= half ? 1 : 0;
     if (from != to) {
-        if (m_fences[from] != nullptr) {
-            glDeleteSync(m_fences[from]);
+        if (m_frames == nullptr) {
+            if (m_fences[from] != nullptr) {
+                glDeleteSync(m_fences[from]);
+            }
+            m_fences[from] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         }
-        m_fences[from] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-        if (!HasPassed(m_fences[to]) && m_capacity < LargestCapacity(m_size)) {
+        if (!FreeHalf(to)) {
             return -1;
         }
-        WaitAndDelete(&m_fences[to]);
     }
     return at;
 }
 
 void CGlBuffer::Update(GLsizeiptr offset, GLsizeiptr bytes, const void* data, bool renew) {
-    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
     if (!m_dynamic) {
+        glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
         glBufferSubData(GL_COPY_WRITE_BUFFER, offset, bytes, data);
         return;
     }
@@ -123,6 +202,7 @@ void CGlBuffer::Update(GLsizeiptr offset, GLsizeiptr bytes, const void* data, bo
         GLsizeiptr at = PlaceRenewal();
         if (at < 0) {
             const GLsizeiptr largest = LargestCapacity(m_size);
+            glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
             Allocate(m_capacity == 0 ? std::min(FirstCapacity(m_size), largest) : std::min(2 * m_capacity, largest));
             at = 0;
         }
@@ -130,6 +210,16 @@ void CGlBuffer::Update(GLsizeiptr offset, GLsizeiptr bytes, const void* data, bo
         m_written = at;
     }
     const GLintptr at = m_base + offset;
+    if (m_mapped != nullptr) {
+        std::memcpy(m_mapped + at, data, static_cast<std::size_t>(bytes));
+        const GLsizeiptr half = m_capacity / 2;
+        for (int which = at < half ? 0 : 1; which <= (at + bytes > half ? 1 : 0); ++which) {
+            m_halfWritten[which] = m_frames->Current();
+        }
+        m_written = std::max<GLsizeiptr>(m_written, at + bytes);
+        return;
+    }
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m_name);
     void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, at, bytes,
                                     GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
     if (mapped != nullptr) {

@@ -465,6 +465,39 @@ TEST_F(GlStream, DiscardsThatRunTheRingRoundDrawTheirOwnGeometry) {
     }
 }
 
+// Frames that each stream their quads through the same buffers, presented in turn: a part of the
+// ring is written again only once the frame that wrote it is done, so every frame shows its own.
+TEST_F(GlStream, EachPresentedFrameDrawsItsOwnStreamedGeometry) {
+    constexpr int kQuads = 16;
+    constexpr int kFrames = 6;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        for (int quad = 0; quad < kQuads; ++quad) {
+            const float left = -1.0f + 2.0f * static_cast<float>(quad) / kQuads;
+            const D3DCOLOR colour = (quad + frame) % 2 == 0 ? 0xFFFF0000 : 0xFF00FF00;
+            void* data = nullptr;
+            m_vertices->Lock(0, 0, &data, D3DLOCK_DISCARD);
+            m_vertices->Unlock();
+            WriteQuad(kVertices - 4, left, left + 2.0f / kQuads, colour, D3DLOCK_NOOVERWRITE);
+            WriteIndices();
+            Draw(kVertices - 4);
+        }
+        const std::vector<std::uint8_t> pixels = Finish();
+        for (int quad = 0; quad < kQuads; ++quad) {
+            const SPixel expected = (quad + frame) % 2 == 0 ? SPixel{255, 0, 0} : SPixel{0, 255, 0};
+            const std::string where = "frame " + std::to_string(frame) + " quad " + std::to_string(quad);
+            ExpectNear(At(pixels, quad * 4 + 2, 32), expected, where.c_str());
+        }
+        if (frame + 1 < kFrames) {
+            m_device->Present(nullptr, nullptr, nullptr, nullptr);
+            m_device->BeginScene();
+            m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+            UINT passes = 0;
+            m_effect->Begin(&passes, 0);
+            m_effect->BeginPass(0);
+        }
+    }
+}
+
 // A texture of one colour, with a chain of levels when more than one is asked for.
 IDirect3DTexture9* SolidTexture(IDirect3DDevice9* device, UINT size, UINT levels, D3DCOLOR colour) {
     IDirect3DTexture9* texture = nullptr;
