@@ -53,6 +53,59 @@ technique RenderTerrain {
     }
 }
 
+// Ground whose blend map names one base alone (whose other weights are then exactly zero, the
+// weight of that one exactly one), or leaves one base out everywhere: drawn as RenderTerrain
+// draws it, without the lookups that could add nothing.
+technique RenderTerrainBase1 {
+    pass P0 {
+        vertex = Common, LitVertex;
+        fragment = Common, Base1;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique RenderTerrainBase2 {
+    pass P0 {
+        vertex = Common, LitVertex;
+        fragment = Common, Base2;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique RenderTerrainBase3 {
+    pass P0 {
+        vertex = Common, LitVertex;
+        fragment = Common, Base3;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique RenderTerrainBases12 {
+    pass P0 {
+        vertex = Common, LitVertex;
+        fragment = Common, Bases12;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
+technique RenderTerrainBases13 {
+    pass P0 {
+        vertex = Common, LitVertex;
+        fragment = Common, Bases13;
+        ZEnable = true;
+        ZWriteEnable = true;
+        AlphaBlendEnable = false;
+    }
+}
+
 // Ground wholly past the fog's end, where the fog gives its own colour whatever lies under it:
 // placed as RenderTerrain places it (the same depth), nothing sampled.
 technique RenderFoggedTerrain {
@@ -150,6 +203,74 @@ void main() {
     weights = total > 1e-3 ? weights / total : vec3(1.0, 0.0, 0.0);
     vec3 base = SampleOr(g_TerrainBase1, tk_Bound_g_TerrainBase1, tiled, vec4(1.0)).rgb * weights.r +
                 SampleOr(g_TerrainBase2, tk_Bound_g_TerrainBase2, tiled, vec4(1.0)).rgb * weights.g +
+                SampleOr(g_TerrainBase3, tk_Bound_g_TerrainBase3, tiled, vec4(1.0)).rgb * weights.b;
+    vec3 colour = base * v_diffuse;
+    tk_FragColor = vec4(mix(colour, g_fogcolor.rgb, v_fog), 1.0);
+}
+}}
+
+glsl Base1 {{
+in vec2 v_uv;
+in vec3 v_diffuse;
+in float v_fog;
+void main() {
+    vec2 tiled = v_uv * g_TileFactor;
+    vec3 base = SampleOr(g_TerrainBase1, tk_Bound_g_TerrainBase1, tiled, vec4(1.0)).rgb;
+    vec3 colour = base * v_diffuse;
+    tk_FragColor = vec4(mix(colour, g_fogcolor.rgb, v_fog), 1.0);
+}
+}}
+
+glsl Base2 {{
+in vec2 v_uv;
+in vec3 v_diffuse;
+in float v_fog;
+void main() {
+    vec2 tiled = v_uv * g_TileFactor;
+    vec3 base = SampleOr(g_TerrainBase2, tk_Bound_g_TerrainBase2, tiled, vec4(1.0)).rgb;
+    vec3 colour = base * v_diffuse;
+    tk_FragColor = vec4(mix(colour, g_fogcolor.rgb, v_fog), 1.0);
+}
+}}
+
+glsl Base3 {{
+in vec2 v_uv;
+in vec3 v_diffuse;
+in float v_fog;
+void main() {
+    vec2 tiled = v_uv * g_TileFactor;
+    vec3 base = SampleOr(g_TerrainBase3, tk_Bound_g_TerrainBase3, tiled, vec4(1.0)).rgb;
+    vec3 colour = base * v_diffuse;
+    tk_FragColor = vec4(mix(colour, g_fogcolor.rgb, v_fog), 1.0);
+}
+}}
+
+glsl Bases12 {{
+in vec2 v_uv;
+in vec3 v_diffuse;
+in float v_fog;
+void main() {
+    vec2 tiled = v_uv * g_TileFactor;
+    vec3 weights = SampleOr(g_TerrainBlend, tk_Bound_g_TerrainBlend, v_uv, vec4(1.0, 0.0, 0.0, 1.0)).rgb;
+    float total = weights.r + weights.g + weights.b;
+    weights = total > 1e-3 ? weights / total : vec3(1.0, 0.0, 0.0);
+    vec3 base = SampleOr(g_TerrainBase1, tk_Bound_g_TerrainBase1, tiled, vec4(1.0)).rgb * weights.r +
+                SampleOr(g_TerrainBase2, tk_Bound_g_TerrainBase2, tiled, vec4(1.0)).rgb * weights.g;
+    vec3 colour = base * v_diffuse;
+    tk_FragColor = vec4(mix(colour, g_fogcolor.rgb, v_fog), 1.0);
+}
+}}
+
+glsl Bases13 {{
+in vec2 v_uv;
+in vec3 v_diffuse;
+in float v_fog;
+void main() {
+    vec2 tiled = v_uv * g_TileFactor;
+    vec3 weights = SampleOr(g_TerrainBlend, tk_Bound_g_TerrainBlend, v_uv, vec4(1.0, 0.0, 0.0, 1.0)).rgb;
+    float total = weights.r + weights.g + weights.b;
+    weights = total > 1e-3 ? weights / total : vec3(1.0, 0.0, 0.0);
+    vec3 base = SampleOr(g_TerrainBase1, tk_Bound_g_TerrainBase1, tiled, vec4(1.0)).rgb * weights.r +
                 SampleOr(g_TerrainBase3, tk_Bound_g_TerrainBase3, tiled, vec4(1.0)).rgb * weights.b;
     vec3 colour = base * v_diffuse;
     tk_FragColor = vec4(mix(colour, g_fogcolor.rgb, v_fog), 1.0);

@@ -5,6 +5,7 @@
 
 #include "engine/gfx/gfx_core.h"
 #include "engine/gfx/gfx_water.h"
+#include "engine/gfx/texture_cache.h"
 #include "engine/phy/height_map.h"
 
 namespace velm {
@@ -19,6 +20,8 @@ void CGfxTerrain::Prepare() {
 
 void CGfxTerrain::Unload() {
     CGfxUnit::Unload();
+    m_blend = CTerrainBlend();
+    m_geometry.blend = nullptr;
     std::vector<float>().swap(m_heights);
     std::vector<std::uint16_t>().swap(m_farIndices);
 }
@@ -103,6 +106,29 @@ void CGfxTerrain::LayFarCover(std::uint32_t vertPerRow, std::uint32_t vertPerCol
     m_geometry.farIndices = m_farIndices.data();
     m_geometry.farIndexCount = static_cast<std::uint32_t>(m_farIndices.size());
     m_geometry.farTrianglesPerRun = vertPerRow - 1;
+}
+
+void CGfxTerrain::SortByBlend() {
+    m_geometry.blend = nullptr;
+    const CTextureRef* map = GetTexture(1);
+    IDirect3DTexture9* texture = map != nullptr ? map->GetTexture() : nullptr;
+    if (texture == nullptr || m_geometry.vertices == nullptr || m_geometry.indices == nullptr) {
+        return;
+    }
+    D3DSURFACE_DESC desc;
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->GetLevelDesc(0, &desc)) || (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8) ||
+        FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) {
+        return;
+    }
+    const bool built =
+        locked.Pitch > 0 && m_blend.Build(static_cast<const std::uint8_t*>(locked.pBits), desc.Width, desc.Height,
+                                          static_cast<std::uint32_t>(locked.Pitch), m_geometry.vertices,
+                                          m_geometry.vertexCount, m_geometry.indices, m_geometry.indexCount);
+    texture->UnlockRect(0);
+    if (built) {
+        m_geometry.blend = &m_blend;
+    }
 }
 
 void CGfxTerrain::ComputeFrames(std::vector<SMeshVertex>& vertices, const std::vector<std::uint16_t>& indices) {

@@ -1,7 +1,7 @@
 // velm::gfx::CGfxTerrain: the banks' render unit, a grid lifted by a height-map image, with
-// normals and tangents computed through a D3DX mesh, and a coarser cover of the grid for ground
-// past the fog's end. Building it also lifts the physics height grid, so that the drawn and the
-// colliding surfaces are one. Owns its arrays. Main thread only.
+// normals and tangents computed through a D3DX mesh, a coarser cover of the grid for ground
+// past the fog's end, and its triangles' classes by the bases the blend map lets them show. Building it also lifts the
+// physics height grid, so that the drawn and the colliding surfaces are one. Owns its arrays. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/gfx/gfx_unit.h"
+#include "engine/gfx/terrain_blend.h"
 
 namespace velm {
 namespace phy {
@@ -37,6 +38,11 @@ public:
                                 std::uint32_t vertPerRow, std::uint32_t vertPerCol, float cellSpacing, float amplitude,
                                 phy::CGrid2D* heightGrid);
 
+    // Sorts the triangles by the base textures the blend map (slot 1, loaded by now) lets each
+    // show, so that the renderer can leave out lookups that add nothing. Without a readable blend
+    // map every triangle is drawn with all three.
+    void SortByBlend();
+
     // amplitude x height per vertex, drawn order.
     const std::vector<float>& GetHeights() const { return m_heights; }
     const D3DXVECTOR3& GetCentre() const { return m_centre; }
@@ -53,6 +59,7 @@ private:
     void LayFarCover(std::uint32_t vertPerRow, std::uint32_t vertPerCol);
 
     std::vector<float> m_heights;
+    CTerrainBlend m_blend;
     std::vector<std::uint16_t> m_farIndices;
     D3DXVECTOR3 m_centre = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
 };

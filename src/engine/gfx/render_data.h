@@ -12,6 +12,7 @@
 namespace velm {
 namespace gfx {
 
+class CTerrainBlend;
 class CTextureRef;
 struct SMeshVertex;
 
@@ -32,6 +33,8 @@ struct SUnitGeometry {
     const std::uint16_t* farIndices = nullptr;
     std::uint32_t farIndexCount = 0;
     std::uint32_t farTrianglesPerRun = 0;
+    // A terrain's triangles sorted by the base textures its blend map lets them show, when known.
+    const CTerrainBlend* blend = nullptr;
 };
 
 // A serial no geometry has had before, for SUnitGeometry::fixedSerial.

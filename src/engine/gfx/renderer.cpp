@@ -422,10 +422,20 @@ bool CRenderer::DrawSeenRanges(const SUnitRenderData& data, const CGeometryChunk
     view.eye = m_eye;
     view.fogWall = fogged != nullptr ? m_fogWall : -1.0f;
     chunks.Visible(view, faceCount * 3, &m_ranges, &m_foggedRanges);
-    if (m_foggedRanges.empty() && m_ranges.size() == 1 && m_ranges[0].indexCount == faceCount * 3) {
+    const CTerrainBlend* blend = data.geometry->blend;
+    if (m_sortByBlend && !matricesOnly && blend != nullptr && blend->IsBuilt() &&
+        TechniqueOf(data) == "RenderTerrain") {
+        IDirect3DIndexBuffer9* fixedIndices = m_boundIndices;
+        DrawByBlend(data, *blend, effect);
+        if (m_boundIndices != fixedIndices) {
+            GFXCore::Instance().SetIndices(fixedIndices);
+            m_boundIndices = fixedIndices;
+        }
+    } else if (m_foggedRanges.empty() && m_ranges.size() == 1 && m_ranges[0].indexCount == faceCount * 3) {
         return false; // all of it may be seen: drawn whole, as any other unit
+    } else {
+        DrawRanges(m_ranges);
     }
-    DrawRanges(m_ranges);
     if (matricesOnly) {
         DrawRanges(m_foggedRanges);
     } else if (!m_foggedRanges.empty()) {
@@ -434,11 +444,14 @@ bool CRenderer::DrawSeenRanges(const SUnitRenderData& data, const CGeometryChunk
     return true;
 }
 
+void CRenderer::DrawRange(const SIndexRange& range) {
+    GFXCore::Instance().DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, range.lowest, range.highest - range.lowest + 1,
+                                             range.firstIndex, range.indexCount / 3);
+}
+
 void CRenderer::DrawRanges(const std::vector<SIndexRange>& ranges) {
-    CGFXCore& core = GFXCore::Instance();
     for (const SIndexRange& range : ranges) {
-        core.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, range.lowest, range.highest - range.lowest + 1,
-                                  range.firstIndex, range.indexCount / 3);
+        DrawRange(range);
     }
 }
 
@@ -446,14 +459,15 @@ const char* CRenderer::FoggedTechnique(const std::string& technique) {
     return technique == "RenderTerrain" ? "RenderFoggedTerrain" : nullptr;
 }
 
-void CRenderer::DrawFogged(ID3DXEffect* effect, const std::string& technique, const char* fogged) {
+template <typename Draw>
+bool CRenderer::DrawWithTechnique(ID3DXEffect* effect, const std::string& technique, const char* other, Draw draw) {
     effect->EndPass();
     effect->End();
     UINT passes = 0;
-    const bool begun = SUCCEEDED(effect->SetTechnique(fogged)) && SUCCEEDED(effect->Begin(&passes, 0));
+    const bool begun = SUCCEEDED(effect->SetTechnique(other)) && SUCCEEDED(effect->Begin(&passes, 0));
     const bool drawn = begun && passes > 0 && SUCCEEDED(effect->BeginPass(0));
     if (drawn) {
-        DrawRanges(m_foggedRanges);
+        draw();
         effect->EndPass();
     }
     if (begun) {
@@ -462,9 +476,72 @@ void CRenderer::DrawFogged(ID3DXEffect* effect, const std::string& technique, co
     effect->SetTechnique(technique.c_str());
     effect->Begin(&passes, 0);
     effect->BeginPass(m_pass);
+    return drawn;
+}
+
+void CRenderer::DrawFogged(ID3DXEffect* effect, const std::string& technique, const char* fogged) {
     // An effect without the technique draws the ground as it is.
-    if (!drawn) {
+    if (!DrawWithTechnique(effect, technique, fogged, [this] { DrawRanges(m_foggedRanges); })) {
         DrawRanges(m_foggedRanges);
+    }
+}
+
+void CRenderer::DrawByBlend(const SUnitRenderData& data, const CTerrainBlend& blend, ID3DXEffect* effect) {
+    // The techniques of Terrain.fx that read only the bases of a class (bit 0 the first base).
+    static const char* const kTechniques[CTerrainBlend::kClasses] = {nullptr,
+                                                                     "RenderTerrainBase1",
+                                                                     "RenderTerrainBase2",
+                                                                     "RenderTerrainBases12",
+                                                                     "RenderTerrainBase3",
+                                                                     "RenderTerrainBases13",
+                                                                     nullptr,
+                                                                     nullptr};
+    CGFXCore& core = GFXCore::Instance();
+    D3DVIEWPORT9 viewport{};
+    core.GetDevice()->GetViewport(&viewport);
+    CTerrainBlend::SView view;
+    view.worldViewProjection = data.worldViewProjection;
+    view.width = static_cast<float>(viewport.Width);
+    view.height = static_cast<float>(viewport.Height);
+    const SUnitGeometry& geometry = *data.geometry;
+    blend.Sort(view, geometry.vertices, geometry.indices, m_ranges, &m_classLists);
+    std::size_t total = 0;
+    for (const std::vector<std::uint16_t>& list : m_classLists) {
+        total += list.size();
+    }
+    void* target = nullptr;
+    if (total == 0 || !Reserve(m_maxVertices, static_cast<std::uint32_t>(total)) ||
+        FAILED(m_indexBuffer->Lock(0, static_cast<UINT>(total * 2), &target, D3DLOCK_DISCARD))) {
+        DrawRanges(m_ranges);
+        return;
+    }
+    // One after another in the stream index buffer, each with the vertices it names.
+    std::array<SIndexRange, CTerrainBlend::kClasses> lists{};
+    std::uint32_t at = 0;
+    for (std::uint32_t c = 0; c < CTerrainBlend::kClasses; ++c) {
+        const std::vector<std::uint16_t>& list = m_classLists[c];
+        if (list.empty()) {
+            continue;
+        }
+        std::memcpy(static_cast<std::uint16_t*>(target) + at, list.data(), list.size() * 2);
+        const auto [lowest, highest] = std::minmax_element(list.begin(), list.end());
+        lists[c] = {at, static_cast<std::uint32_t>(list.size()), *lowest, *highest};
+        at += static_cast<std::uint32_t>(list.size());
+    }
+    m_indexBuffer->Unlock();
+    core.SetIndices(m_indexBuffer);
+    m_boundIndices = m_indexBuffer;
+    const std::string& technique = TechniqueOf(data);
+    for (std::uint32_t c = 0; c < CTerrainBlend::kClasses; ++c) {
+        if (lists[c].indexCount == 0) {
+            continue;
+        }
+        const SIndexRange& list = lists[c];
+        const char* reduced = kTechniques[c];
+        // Without the class's technique the whole blend draws it, the same picture.
+        if (reduced == nullptr || !DrawWithTechnique(effect, technique, reduced, [&] { DrawRange(list); })) {
+            DrawRange(list);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 // effect parameters and counts what it drew. Main thread only; a singleton.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/gfx/fixed_geometry.h"
 #include "engine/gfx/fx_manager.h"
 #include "engine/gfx/gfx_unit.h"
+#include "engine/gfx/terrain_blend.h"
 #include "libs/common/singleton.h"
 
 namespace velm {
@@ -73,6 +75,9 @@ public:
     // Fixed geometry is sent only in the runs of triangles that may meet the view, and ground
     // wholly past the fog's end is drawn in the fog's colour without its textures.
     bool m_cutOutOfView = true;
+    // A terrain's triangles whose blend map lets them show fewer than three bases are drawn
+    // without the lookups of the others.
+    bool m_sortByBlend = true;
 
 private:
     void CreateBuffers();
@@ -92,9 +97,17 @@ private:
     // Draws the triangles of the fixed geometry that may be seen; false when it cannot tell.
     bool DrawSeenRanges(const SUnitRenderData& data, const CGeometryChunks& chunks, std::uint32_t faceCount,
                         ID3DXEffect* effect, bool matricesOnly);
+    void DrawRange(const SIndexRange& range);
     void DrawRanges(const std::vector<SIndexRange>& ranges);
-    // Draws the ranges with the effect's plain-fog technique, then takes up the batch's pass again.
+    // Draws with another technique of the effect (false, drawing nothing, when it has none of that
+    // name), then takes up the batch's technique and pass again.
+    template <typename Draw>
+    bool DrawWithTechnique(ID3DXEffect* effect, const std::string& technique, const char* other, Draw draw);
+    // Draws the ranges with the effect's plain-fog technique.
     void DrawFogged(ID3DXEffect* effect, const std::string& technique, const char* fogged);
+    // Draws the seen ranges of a terrain class by class, each with the program that reads only
+    // the bases its class may show, from index lists streamed for this draw.
+    void DrawByBlend(const SUnitRenderData& data, const CTerrainBlend& blend, ID3DXEffect* effect);
 
     std::uint32_t m_maxVertices = kInitialVertices;
     std::uint32_t m_maxIndices = kInitialIndices;
@@ -109,6 +122,7 @@ private:
     SWaterMaps m_waterMaps;
     std::vector<SIndexRange> m_ranges;
     std::vector<SIndexRange> m_foggedRanges;
+    std::array<std::vector<std::uint16_t>, CTerrainBlend::kClasses> m_classLists;
     // The eye and the fog the shared parameters carry: past the wall the fog covers everything.
     D3DXVECTOR3 m_eye = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     float m_fogWall = -1.0f;

@@ -194,4 +194,80 @@ TEST_F(GlFoggedGroundTest, GroundPastTheFogsEndIsDrawnInItsColourAndOnlyItsOutli
     ExpectNear(At(cut, 32, 30), {158, 189, 219}, "the far ground, fog");
 }
 
+// A texture of side x side texels from a function of the column and row giving R G B.
+template <typename Texel>
+void WritePng(const tktest::CTempDir& dir, const char* name, int side, Texel texel) {
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side * side) * 4, 255);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const auto [r, g, b] = texel(x, y);
+            std::uint8_t* at = &rgba[static_cast<std::size_t>(y * side + x) * 4];
+            at[0] = static_cast<std::uint8_t>(r);
+            at[1] = static_cast<std::uint8_t>(g);
+            at[2] = static_cast<std::uint8_t>(b);
+        }
+    }
+    stbi_write_png((dir.Path() + "/" + name).c_str(), side, side, 4, rgba.data(), side * 4);
+}
+
+// Ground of three speckled bases under a blend map that names one alone in broad bands, blends
+// them across the bands' edges and mixes all three in a corner, seen low along it so that the
+// map is read from its top level in front to its lower levels far off: drawn class by class, with
+// the lookups the map leaves out skipped, it is the same picture to the bit.
+TEST_F(GlFoggedGroundTest, GroundDrawnByItsBlendClassesIsTheSamePicture) {
+    if (!m_skip.empty()) {
+        GTEST_SKIP() << m_skip;
+    }
+    const auto speckle = [](int channel) {
+        return [channel](int x, int y) {
+            const int level = 120 + (x * 37 + y * 91 + (x * y) % 17) % 120;
+            return std::make_tuple(channel == 0 ? level : level / 3, channel == 1 ? level : level / 3,
+                                   channel == 2 ? level : level / 3);
+        };
+    };
+    WritePng(m_dir, "red.png", 32, speckle(0));
+    WritePng(m_dir, "green.png", 32, speckle(1));
+    WritePng(m_dir, "blue.png", 32, speckle(2));
+    WritePng(m_dir, "blend.png", 64, [](int x, int y) {
+        if (x >= 48 && y >= 48) {
+            return std::make_tuple(90, 90, 75);
+        }
+        const int band = (x / 12) % 3;
+        const int edge = x % 12;
+        const int into = edge < 2 ? 128 : 255;
+        return std::make_tuple(band == 0 ? into : 255 - into, band == 1 ? into : (band == 2 ? 0 : 255 - into),
+                               band == 2 ? into : 0);
+    });
+    const auto hills = [](int x, int y) { return static_cast<int>(128 + 60 * std::sin(x * 0.2) * std::cos(y * 0.15)); };
+    velm::STerrainInfo info = Ground(m_dir, 65, 2.0f, hills, "red.png");
+    info.base2 = "green.png";
+    info.base3 = "blue.png";
+    info.blendMap = "blend.png";
+    velm::CTerrain terrain(info, 1);
+    ASSERT_NE(terrain.GetTerrainUnit()->GetGeometry().blend, nullptr) << "the blend map was read";
+    D3DLIGHT9 light = velm::gfx::LightsManager::Instance().GetLight();
+    light.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    velm::gfx::LightsManager::Instance().SetLight(light, 0);
+    const platform::d3d9::SDeviceStats& stats = velm::gfx::GFXCore::Instance().GetDevice()->Stats();
+    const D3DXVECTOR3 eyes[] = {D3DXVECTOR3(0.0f, 3.0f, -34.0f), D3DXVECTOR3(-20.0f, 6.0f, -30.0f)};
+    for (const D3DXVECTOR3& eye : eyes) {
+        Look(eye, D3DXVECTOR3(0.0f, 0.0f, 10.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+        velm::gfx::CRenderer& renderer = velm::gfx::Renderer::Instance();
+        renderer.m_sortByBlend = false;
+        std::uint64_t draws = stats.draws;
+        const std::vector<std::uint8_t> whole = Draw({terrain.GetTerrainUnit()});
+        const std::uint64_t wholeDraws = stats.draws - draws;
+        renderer.m_sortByBlend = true;
+        draws = stats.draws;
+        const std::vector<std::uint8_t> sorted = Draw({terrain.GetTerrainUnit()});
+        EXPECT_GT(stats.draws - draws, wholeDraws) << "the classes are drawn apart";
+        ASSERT_EQ(sorted.size(), whole.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            differ += sorted[i] != whole[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differ, 0) << "bytes that differ, from " << eye.x << ", " << eye.y << ", " << eye.z;
+    }
+}
+
 } // namespace
