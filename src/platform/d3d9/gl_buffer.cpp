@@ -55,23 +55,33 @@ CGlFrames::~CGlFrames() {
 }
 
 void CGlFrames::WaitFor(std::uint64_t frame) {
-    while (!m_fences.empty() && m_fences.front().first <= frame) {
+    if (IsDone(frame)) {
+        return;
+    }
+    // The draws of that frame may not be fenced yet: a fence now follows them too.
+    if (m_fences.empty() || m_fences.back().first < frame) {
+        m_fences.emplace_back(m_current - 1, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    }
+    while (!m_fences.empty() && m_done < frame) {
         WaitAndDelete(&m_fences.front().second);
         m_done = m_fences.front().first;
         m_fences.pop_front();
     }
 }
 
-// Asked once a frame, when the driver has just been handed the whole frame, so the calls cost it
-// no wait of its own.
+// A fence and a look at the fences stop the caller until a driver with an OpenGL thread of its
+// own has caught up, and that thread waits for the renderer: done every few frames, so that the
+// frames in between go on while the last ones are drawn.
 void CGlFrames::End() {
-    m_fences.emplace_back(m_current, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
-    ++m_current;
-    while (!m_fences.empty() && HasPassed(m_fences.front().second)) {
-        glDeleteSync(m_fences.front().second);
-        m_done = m_fences.front().first;
-        m_fences.pop_front();
+    if (m_current % kFramesPerFence == 0) {
+        m_fences.emplace_back(m_current, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        while (!m_fences.empty() && HasPassed(m_fences.front().second)) {
+            glDeleteSync(m_fences.front().second);
+            m_done = m_fences.front().first;
+            m_fences.pop_front();
+        }
     }
+    ++m_current;
 }
 
 CGlBuffer::CGlBuffer(GLsizeiptr bytes, bool index, bool dynamic, CGlFrames* frames)

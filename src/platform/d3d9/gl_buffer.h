@@ -17,21 +17,25 @@
 namespace platform {
 namespace d3d9 {
 
-// The device's frames: each is fenced when it is presented, and a frame is done once every draw
-// made in it has run. A mapped ring reuses a half only when the frame that last wrote there is done.
+// The device's frames: every few are fenced when presented, and a frame is done once every draw
+// made up to its end has run. A mapped ring reuses a half only when the frame that last wrote
+// there is done.
 class CGlFrames {
 public:
+    static constexpr std::uint64_t kFramesPerFence = 4;
+
     CGlFrames() = default;
     ~CGlFrames();
     CGlFrames(const CGlFrames&) = delete;
     CGlFrames& operator=(const CGlFrames&) = delete;
 
     std::uint64_t Current() const { return m_current; }
-    // Known done as of the last frame's end; asks OpenGL nothing.
+    // Known done as of the last fenced frame's end; asks OpenGL nothing.
     bool IsDone(std::uint64_t frame) const { return frame <= m_done; }
     // Waits until that frame's draws have run (the frame before the current one at the latest).
     void WaitFor(std::uint64_t frame);
-    // Fences the draws made so far, starts the next frame and notes which frames are done.
+    // Starts the next frame; every kFramesPerFence frames fences the draws made so far and notes
+    // which frames are done.
     void End();
 
 private:
