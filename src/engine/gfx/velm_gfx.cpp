@@ -1,6 +1,7 @@
 #include "engine/gfx/velm_gfx.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -286,17 +287,29 @@ void CVelmGfx::RenderOpaqueWaterDepth() {
 // laid first with the programs of the depth pass (whose positions match the colour programs' to the
 // bit), makes the river's pixels behind a racer fail the depth test instead of being shaded and then
 // covered; under the surface the river is nearer still and blends over the bed as before. The
-// picture is the same: the racers' colour pass meets the same depth and passes where it did.
+// picture is the same: the racers' colour pass meets the same depth and passes where it did. The
+// skybox, drawn with them, lies behind everything and would hide nothing: its faces, which span the
+// whole view, are left out of this pass.
 void CVelmGfx::RenderDynamicDepth() {
     CFXManager& fx = FXManager::Instance();
     CRenderer& renderer = Renderer::Instance();
     const std::uint32_t units = renderer.m_drawnUnits;
     const std::uint32_t faces = renderer.m_drawnFaces;
+    std::array<std::uint8_t, CGFXSkyBox::kFaceCount> skipped{};
+    const bool sky = m_skyBox != nullptr && m_skyBox->HasAllFaces();
+    for (int face = 0; sky && face < CGFXSkyBox::kFaceCount; ++face) {
+        C3DQuad* quad = m_skyBox->GetFace(static_cast<CGFXSkyBox::EFace>(face));
+        skipped[static_cast<std::size_t>(face)] = quad->IsSkipped();
+        quad->SetSkipped(1);
+    }
     fx.m_override = true;
     fx.SelectPreZ(0);
     renderer.m_depthOrder = CRenderer::kNearestFirst;
     RenderGraph(*m_dynamicGraph, kRenderDynamic);
     fx.m_override = false;
+    for (int face = 0; sky && face < CGFXSkyBox::kFaceCount; ++face) {
+        m_skyBox->GetFace(static_cast<CGFXSkyBox::EFace>(face))->SetSkipped(skipped[static_cast<std::size_t>(face)]);
+    }
     renderer.m_drawnUnits = units;
     renderer.m_drawnFaces = faces;
 }

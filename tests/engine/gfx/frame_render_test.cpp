@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -183,6 +184,22 @@ TEST_F(FrameRenderTest, PassesTargetsClipPlanesAndCullModesFollowTheRenderFlags)
         << "without targets, no pass into the frame";
     EXPECT_EQ(m_gfx->GetDrawnObjectCount(), 5u) << "the last frame's draws, the water's depth not among them";
     EXPECT_EQ(m_gfx->GetDrawnFaceCount(), 3u + 4u + 2u + 5u + 6u);
+}
+
+// The skybox follows the racers into the dynamic pass, but lies behind everything the river could
+// hide: the depth laid before the blended river is the racers' alone, the sky's faces come after.
+TEST_F(FrameRenderTest, TheSkyIsLeftOutOfTheDepthLaidBeforeTheRiver) {
+    AddWater(std::make_unique<CTestWater>(velm::gfx::kSplineWater, kSurface, 10.0f, 0.0f));
+    m_dir.Write("Skybox.fx",
+                tktest::PlainEffect({"RenderSkybox"}, tktest::Textures({"g_SkyboxTexture"}), "g_SkyboxTexture"));
+    velm::gfx::FXManager::Instance().LoadEffects({"Skybox.fx"});
+    m_gfx->CreateSkyBox(1000.0f, {"r.bmp", "l.bmp", "u.bmp", "d.bmp", "f.bmp", "b.bmp"});
+    const Sequence frame = Frame(kScene | 0x40);
+    const auto depthOnly = std::find(frame.begin(), frame.end(), "z5");
+    ASSERT_NE(depthOnly, frame.end()) << "the racer's depth is laid";
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "z2"), 0) << "no sky face in the depth pass";
+    EXPECT_GE(std::count(depthOnly, frame.end(), "2"), 6) << "the sky's faces drawn after it";
+    EXPECT_FALSE(m_gfx->GetSkyBox()->GetFace(velm::gfx::CGFXSkyBox::kUp)->IsSkipped()) << "and left drawable";
 }
 
 TEST_F(FrameRenderTest, OnlyVisiblePlanarWaterIsMirroredAndItsPlaneClips) {
