@@ -132,17 +132,19 @@ bool CTerrainBlend::Build(const std::uint8_t* bgra, std::uint32_t width, std::ui
                           std::uint32_t indexCount) {
     m_classes.clear();
     m_sameClass.clear();
+    m_levels = 0;
     if (bgra == nullptr || width == 0 || height == 0 || pitch < width * 4 || vertices == nullptr ||
         indices == nullptr || indexCount < 3) {
         return false;
     }
     std::vector<SLevel> levels;
     levels.push_back(TopLevel(bgra, width, height, pitch));
-    while (levels.size() < kLevels) {
+    while (levels.back().width > 1 || levels.back().height > 1) {
         levels.push_back(NextLevel(levels.back()));
     }
+    const auto count = static_cast<std::uint32_t>(levels.size());
     const std::uint32_t triangles = indexCount / 3;
-    std::vector<std::uint8_t> classes(static_cast<std::size_t>(triangles) * kLevels, kAllBases);
+    std::vector<std::uint8_t> classes(static_cast<std::size_t>(triangles) * count, kAllBases);
     std::vector<std::uint8_t> same(triangles, 0);
     for (std::uint32_t t = 0; t < triangles; ++t) {
         float u0 = 0.0f;
@@ -168,17 +170,18 @@ bool CTerrainBlend::Build(const std::uint8_t* bgra, std::uint32_t width, std::ui
         }
         std::uint8_t present = 0;
         std::uint8_t full = kAllBases;
-        for (std::uint32_t level = 0; level < kLevels; ++level) {
+        for (std::uint32_t level = 0; level < count; ++level) {
             Read(levels[level], u0, u1, v0, v1, &present, &full);
-            classes[static_cast<std::size_t>(t) * kLevels + level] = DrawnClass(present, full);
+            classes[static_cast<std::size_t>(t) * count + level] = DrawnClass(present, full);
         }
-        same[t] = classes[static_cast<std::size_t>(t) * kLevels] ==
-                          classes[static_cast<std::size_t>(t) * kLevels + kLevels - 1]
-                      ? 1
-                      : 0;
+        same[t] =
+            classes[static_cast<std::size_t>(t) * count] == classes[static_cast<std::size_t>(t) * count + count - 1]
+                ? 1
+                : 0;
     }
     m_width = width;
     m_height = height;
+    m_levels = count;
     m_classes = std::move(classes);
     m_sameClass = std::move(same);
     return true;
@@ -191,7 +194,7 @@ bool CTerrainBlend::Build(const std::uint8_t* bgra, std::uint32_t width, std::ui
 // half beyond the triangle takes off, for the quad's other pixels. One level more for rounding.
 float CTerrainBlend::LevelBound(const SView& view, const SMeshVertex& a, const SMeshVertex& b,
                                 const SMeshVertex& c) const {
-    constexpr float kUnknown = static_cast<float>(kLevels) + 1.0f;
+    constexpr float kUnknown = kUnknownLevel;
     const SMeshVertex* corners[3] = {&a, &b, &c};
     SScreen screen[3];
     const D3DXMATRIX& m = view.worldViewProjection;
@@ -268,9 +271,7 @@ void CTerrainBlend::Sort(const SView& view, const SMeshVertex* vertices, const s
                                                    vertices[indices[first + 2]]);
                     // A pixel sampled at level l reads levels floor(l) and the one below it.
                     const float deepest = bound <= 0.0f ? 0.0f : std::floor(bound) + 1.0f;
-                    if (deepest < static_cast<float>(kLevels)) {
-                        drawn = ClassAt(t, static_cast<std::uint32_t>(deepest));
-                    }
+                    drawn = ClassAt(t, static_cast<std::uint32_t>(std::min(deepest, static_cast<float>(m_levels))));
                 }
             }
             std::vector<std::uint16_t>& list = (*lists)[drawn];

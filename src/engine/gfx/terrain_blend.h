@@ -7,11 +7,12 @@
 // (the banks and the river bed fill most of a race frame on a software renderer).
 //
 // Which texels a pixel reads depends on the mip level the sampler picks, so each triangle keeps
-// its class for the levels from the top down to each of the first few, and every frame a bound on
-// the level the triangle can be sampled at, from where its corners fall on the screen, picks one.
-// Main thread only.
+// its class for the levels from the top down to each level of the map, and every frame a bound on
+// the level the triangle can be sampled at, from where its corners fall on the screen, picks one;
+// a triangle whose level cannot be told takes its class over every level. Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -29,8 +30,8 @@ public:
     // with the third, and all three (any other set, and whatever cannot be told).
     static constexpr std::uint32_t kClasses = 8;
     static constexpr std::uint8_t kAllBases = 7;
-    // Levels of the blend map a class is kept for; a triangle sampled further down is drawn whole.
-    static constexpr std::uint32_t kLevels = 5;
+    // What LevelBound gives when the level cannot be told: past any map's last level.
+    static constexpr float kUnknownLevel = 64.0f;
 
     // What a draw is seen through: the unit's world x view x projection and the viewport in pixels.
     struct SView {
@@ -48,14 +49,20 @@ public:
                const SMeshVertex* vertices, std::uint32_t vertexCount, const std::uint16_t* indices,
                std::uint32_t indexCount);
     bool IsBuilt() const { return !m_classes.empty(); }
-    std::uint32_t GetTriangleCount() const { return static_cast<std::uint32_t>(m_classes.size() / kLevels); }
-    // The class of a triangle whose pixels are sampled no further down than level.
+    std::uint32_t GetTriangleCount() const {
+        return m_levels > 0 ? static_cast<std::uint32_t>(m_classes.size() / m_levels) : 0;
+    }
+    // The levels of the blend map, from its top one to 1 x 1.
+    std::uint32_t GetLevelCount() const { return m_levels; }
+    // The class of a triangle whose pixels are sampled no further down than level (the last level
+    // for any further).
     std::uint8_t ClassAt(std::uint32_t triangle, std::uint32_t level) const {
-        return m_classes[static_cast<std::size_t>(triangle) * kLevels + level];
+        return m_classes[static_cast<std::size_t>(triangle) * m_levels + std::min(level, m_levels - 1)];
     }
 
     // The lowest level the blend map may be sampled at on the triangle's pixels, with room for
-    // rounding; kLevels or more when it cannot be told (a corner at or behind the eye).
+    // rounding; kUnknownLevel when it cannot be told (a corner at or behind the eye, a triangle
+    // seen edge on).
     float LevelBound(const SView& view, const SMeshVertex& a, const SMeshVertex& b, const SMeshVertex& c) const;
 
     // Sorts the triangles of the ranges (indices of the geometry the classes were built for) into
@@ -70,8 +77,9 @@ public:
 private:
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
-    std::vector<std::uint8_t> m_classes;   // kLevels a triangle
-    std::vector<std::uint8_t> m_sameClass; // 1 where the class is one at every level kept
+    std::uint32_t m_levels = 0;
+    std::vector<std::uint8_t> m_classes;   // m_levels a triangle
+    std::vector<std::uint8_t> m_sameClass; // 1 where the class is one at every level
 };
 
 } // namespace gfx

@@ -118,6 +118,45 @@ TEST(TerrainBlend, EachTriangleKnowsTheBasesItsFilteredTexelsNameAtEachLevel) {
     EXPECT_EQ(blend.ClassAt(CellTriangle(kSide, 0, 2), 0), CTerrainBlend::kAllBases);
 }
 
+// A triangle inside a wide band of one base keeps that class down to the levels where the band
+// is still wider than a texel, but the last levels mix the map's every base: a triangle whose level
+// cannot be told (seen edge on, or behind the eye) is drawn with the class of every level.
+TEST(TerrainBlend, ATriangleWhoseLevelCannotBeToldTakesItsClassOverEveryLevel) {
+    constexpr int kSide = 33;
+    const std::vector<std::uint8_t> map =
+        Map(64, [](int x, int) { return x < 48 ? std::make_tuple(0, 255, 0) : std::make_tuple(0, 0, 255); });
+    const SGrid grid = Grid(kSide);
+    CTerrainBlend blend;
+    ASSERT_TRUE(blend.Build(map.data(), 64, 64, 64 * 4, grid.vertices.data(),
+                            static_cast<std::uint32_t>(grid.vertices.size()), grid.indices.data(),
+                            static_cast<std::uint32_t>(grid.indices.size())));
+    EXPECT_EQ(blend.GetLevelCount(), 7u) << "64 x 64 down to 1 x 1";
+    const std::uint32_t inside = CellTriangle(kSide, 10, 10);
+    EXPECT_EQ(blend.ClassAt(inside, 3), 2) << "level 3, texels of 8: still inside the band";
+    EXPECT_EQ(blend.ClassAt(inside, 6), CTerrainBlend::kAllBases) << "the last level mixes both";
+    EXPECT_EQ(blend.ClassAt(inside, 40), blend.ClassAt(inside, 6)) << "past the last level, the last";
+    // Seen from beside the ground at its own height, the cell is edge on: its level is unknown.
+    CTerrainBlend::SView seen;
+    D3DXMATRIX look;
+    D3DXMATRIX projection;
+    const D3DXVECTOR3 eye(-5.0f, 0.0f, -10.0f);
+    const D3DXVECTOR3 at(10.0f, 0.0f, -10.0f);
+    const D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(&look, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.9f, 4.0f / 3.0f, 0.5f, 500.0f);
+    D3DXMatrixMultiply(&seen.worldViewProjection, &look, &projection);
+    seen.width = 1024.0f;
+    seen.height = 768.0f;
+    const SMeshVertex* corners = &grid.vertices[0];
+    const std::uint16_t* cell = &grid.indices[inside * 3];
+    EXPECT_EQ(blend.LevelBound(seen, corners[cell[0]], corners[cell[1]], corners[cell[2]]),
+              CTerrainBlend::kUnknownLevel);
+    std::array<std::vector<std::uint16_t>, CTerrainBlend::kClasses> lists;
+    blend.Sort(seen, grid.vertices.data(), grid.indices.data(), {{inside * 3, 3, 0, 0}}, &lists);
+    EXPECT_EQ(lists[CTerrainBlend::kAllBases].size(), 3u) << "drawn with every base";
+    EXPECT_TRUE(lists[2].empty());
+}
+
 TEST(TerrainBlend, AMapOrAGeometryThatCannotBeReadGivesNoClasses) {
     const SGrid grid = Grid(3);
     const std::vector<std::uint8_t> map(16 * 4, 0);
@@ -250,8 +289,7 @@ TEST(TerrainBlend, TheLevelBoundIsNeverBelowTheLevelAPixelOfTheTriangleIsSampled
     D3DXMatrixMultiply(&seen.worldViewProjection, &look, &projection);
     seen.width = 1024.0f;
     seen.height = 768.0f;
-    EXPECT_GE(blend.LevelBound(seen, behind, grid.vertices[0], grid.vertices[1]),
-              static_cast<float>(CTerrainBlend::kLevels));
+    EXPECT_EQ(blend.LevelBound(seen, behind, grid.vertices[0], grid.vertices[1]), CTerrainBlend::kUnknownLevel);
 }
 
 } // namespace
