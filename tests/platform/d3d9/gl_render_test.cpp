@@ -378,6 +378,16 @@ protected:
         EXPECT_EQ(m_device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(slot), 0, 4, 0, 2), D3D_OK);
     }
 
+    // One quad of a stream: the buffer renewed, the quad written at its end, drawn from there.
+    void StreamQuadAtTheEnd(float left, float right, D3DCOLOR colour) {
+        void* data = nullptr;
+        m_vertices->Lock(0, 0, &data, D3DLOCK_DISCARD);
+        m_vertices->Unlock();
+        WriteQuad(kVertices - 4, left, right, colour, D3DLOCK_NOOVERWRITE);
+        WriteIndices();
+        Draw(kVertices - 4);
+    }
+
     std::vector<std::uint8_t> Finish() {
         m_effect->EndPass();
         m_effect->End();
@@ -451,12 +461,7 @@ TEST_F(GlStream, DiscardsThatRunTheRingRoundDrawTheirOwnGeometry) {
         // Earlier laps draw blue under the last: a draw reading another lap's vertices shows.
         const bool last = draw >= kQuads * (kLaps - 1);
         const D3DCOLOR colour = !last ? 0xFF0000FF : quad % 2 == 0 ? 0xFFFF0000 : 0xFF00FF00;
-        void* data = nullptr;
-        m_vertices->Lock(0, 0, &data, D3DLOCK_DISCARD);
-        m_vertices->Unlock();
-        WriteQuad(kVertices - 4, left, left + 2.0f / kQuads, colour, D3DLOCK_NOOVERWRITE);
-        WriteIndices();
-        Draw(kVertices - 4);
+        StreamQuadAtTheEnd(left, left + 2.0f / kQuads, colour);
     }
     const std::vector<std::uint8_t> pixels = Finish();
     for (int quad = 0; quad < kQuads; ++quad) {
@@ -474,12 +479,7 @@ TEST_F(GlStream, EachPresentedFrameDrawsItsOwnStreamedGeometry) {
         for (int quad = 0; quad < kQuads; ++quad) {
             const float left = -1.0f + 2.0f * static_cast<float>(quad) / kQuads;
             const D3DCOLOR colour = (quad + frame) % 2 == 0 ? 0xFFFF0000 : 0xFF00FF00;
-            void* data = nullptr;
-            m_vertices->Lock(0, 0, &data, D3DLOCK_DISCARD);
-            m_vertices->Unlock();
-            WriteQuad(kVertices - 4, left, left + 2.0f / kQuads, colour, D3DLOCK_NOOVERWRITE);
-            WriteIndices();
-            Draw(kVertices - 4);
+            StreamQuadAtTheEnd(left, left + 2.0f / kQuads, colour);
         }
         const std::vector<std::uint8_t> pixels = Finish();
         for (int quad = 0; quad < kQuads; ++quad) {
