@@ -68,16 +68,22 @@ LATE_EASE = 40.0
 # less, so it stays within half a right angle of the valley's fall and does not carry the racers on
 # the open side on into the far bank.
 LATE_TURN = 0.65
+# The final bend's boom stands more across the river than the reaches' (LATE_SLANT radians from the
+# cross row): a racer who never steered meets it nearer head on and is turned along it more slowly,
+# a loss too close to the line to be won back, while its open end stays where the racing line
+# passes it.
+LATE_SLANT = 0.45
 
 
 def _booms():
     """(upstream end, downstream end) of every boom, each end (z, signed offset)."""
     found = [(z, -side, BOOM_INNER) for z, side in reaches()]
     found[-1] = (found[-1][0], found[-1][1], LAST_INNER)
+    first_late = len(found)
     found += LATE_BOOMS
     ends = []
-    for z, closed, inner in found:
-        half = (BOOM_OUTER - inner) * math.tan(BOOM_SLANT) / 2
+    for i, (z, closed, inner) in enumerate(found):
+        half = (BOOM_OUTER - inner) * math.tan(LATE_SLANT if i >= first_late else BOOM_SLANT) / 2
         ends.append(((z + half, closed * BOOM_OUTER), (z - half, closed * inner)))
     return ends
 
