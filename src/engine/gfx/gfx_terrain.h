@@ -1,7 +1,8 @@
 // velm::gfx::CGfxTerrain: the banks' render unit, a grid lifted by a height-map image, with
-// normals and tangents computed through a D3DX mesh, a coarser cover of the grid for ground
-// past the fog's end, and its triangles' classes by the bases the blend map lets them show. Building it also lifts the
-// physics height grid, so that the drawn and the colliding surfaces are one. Owns its arrays. Main thread only.
+// normals and tangents computed through a D3DX mesh, a coarser cover of the grid for ground past
+// the fog's end, and its triangles' classes by the bases the blend map lets them show. Building it
+// also lifts the physics height grid, so that the drawn and the colliding surfaces are one. Owns
+// its arrays. Main thread only.
 #pragma once
 
 #include <cstdint>

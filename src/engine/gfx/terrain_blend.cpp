@@ -105,12 +105,6 @@ void Read(const SLevel& level, float u0, float u1, float v0, float v1, std::uint
     }
 }
 
-struct SScreen {
-    float x;
-    float y;
-    float q; // 1 / w
-};
-
 } // namespace
 
 std::uint8_t CTerrainBlend::DrawnClass(std::uint8_t present, std::uint8_t full) {
@@ -166,6 +160,7 @@ bool CTerrainBlend::Build(const std::uint8_t* bgra, std::uint32_t width, std::ui
             v1 = corner == 0 ? vertex.v : std::max(v1, vertex.v);
         }
         if (!readable) {
+            same[t] = 1; // all three bases at every level, and its corners are never looked at
             continue;
         }
         std::uint8_t present = 0;
@@ -179,6 +174,7 @@ bool CTerrainBlend::Build(const std::uint8_t* bgra, std::uint32_t width, std::ui
                 ? 1
                 : 0;
     }
+    m_vertexCount = vertexCount;
     m_width = width;
     m_height = height;
     m_levels = count;
@@ -192,23 +188,28 @@ bool CTerrainBlend::Build(const std::uint8_t* bgra, std::uint32_t width, std::ui
 // |A' - t Q'| / Q along each screen axis, with Q (1/w) and A (t/w) varying linearly on the screen:
 // at most its largest numerator at a corner over the least Q, here lowered by what a pixel and a
 // half beyond the triangle takes off, for the quad's other pixels. One level more for rounding.
+CTerrainBlend::SScreen CTerrainBlend::Project(const SView& view, const D3DXVECTOR3& p) {
+    const D3DXMATRIX& m = view.worldViewProjection;
+    const float x = p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41;
+    const float y = p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42;
+    const float w = p.x * m._14 + p.y * m._24 + p.z * m._34 + m._44;
+    if (!(w > 1e-4f)) {
+        return {0.0f, 0.0f, 0.0f};
+    }
+    const float q = 1.0f / w;
+    return {0.5f * view.width * x * q, 0.5f * view.height * y * q, q};
+}
+
 float CTerrainBlend::LevelBound(const SView& view, const SMeshVertex& a, const SMeshVertex& b,
                                 const SMeshVertex& c) const {
+    const SScreen screen[3] = {Project(view, a.position), Project(view, b.position), Project(view, c.position)};
+    return LevelBound(screen, {&a, &b, &c});
+}
+
+float CTerrainBlend::LevelBound(const SScreen (&screen)[3], const SMeshVertex* const (&corners)[3]) const {
     constexpr float kUnknown = kUnknownLevel;
-    const SMeshVertex* corners[3] = {&a, &b, &c};
-    SScreen screen[3];
-    const D3DXMATRIX& m = view.worldViewProjection;
-    for (int i = 0; i < 3; ++i) {
-        const D3DXVECTOR3& p = corners[i]->position;
-        const float x = p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41;
-        const float y = p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42;
-        const float w = p.x * m._14 + p.y * m._24 + p.z * m._34 + m._44;
-        if (!(w > 1e-4f)) {
-            return kUnknown;
-        }
-        screen[i].q = 1.0f / w;
-        screen[i].x = 0.5f * view.width * x * screen[i].q;
-        screen[i].y = 0.5f * view.height * y * screen[i].q;
+    if (!(screen[0].q > 0.0f && screen[1].q > 0.0f && screen[2].q > 0.0f)) {
+        return kUnknown;
     }
     const float e1x = screen[1].x - screen[0].x;
     const float e1y = screen[1].y - screen[0].y;
@@ -259,6 +260,11 @@ void CTerrainBlend::Sort(const SView& view, const SMeshVertex* vertices, const s
         list.clear();
     }
     const std::uint32_t triangles = GetTriangleCount();
+    // Each corner is shared by several triangles: put on the screen once.
+    std::vector<SScreen> screen(m_vertexCount);
+    for (std::uint32_t i = 0; i < m_vertexCount; ++i) {
+        screen[i] = Project(view, vertices[i].position);
+    }
     for (const SIndexRange& range : ranges) {
         for (std::uint32_t first = range.firstIndex; first + 3 <= range.firstIndex + range.indexCount; first += 3) {
             const std::uint32_t t = first / 3;
@@ -267,8 +273,9 @@ void CTerrainBlend::Sort(const SView& view, const SMeshVertex* vertices, const s
                 if (m_sameClass[t] != 0) {
                     drawn = ClassAt(t, 0);
                 } else {
-                    const float bound = LevelBound(view, vertices[indices[first]], vertices[indices[first + 1]],
-                                                   vertices[indices[first + 2]]);
+                    const std::uint16_t* corner = indices + first;
+                    const float bound = LevelBound({screen[corner[0]], screen[corner[1]], screen[corner[2]]},
+                                                   {&vertices[corner[0]], &vertices[corner[1]], &vertices[corner[2]]});
                     // A pixel sampled at level l reads levels floor(l) and the one below it.
                     const float deepest = bound <= 0.0f ? 0.0f : std::floor(bound) + 1.0f;
                     drawn = ClassAt(t, static_cast<std::uint32_t>(std::min(deepest, static_cast<float>(m_levels))));

@@ -75,6 +75,17 @@ public:
     static std::uint8_t DrawnClass(std::uint8_t present, std::uint8_t full);
 
 private:
+    // A corner on the screen: pixels from the centre and 1 / w; q is not above 0 when the corner
+    // lies at or behind the eye.
+    struct SScreen {
+        float x;
+        float y;
+        float q;
+    };
+    static SScreen Project(const SView& view, const D3DXVECTOR3& position);
+    float LevelBound(const SScreen (&screen)[3], const SMeshVertex* const (&corners)[3]) const;
+
+    std::uint32_t m_vertexCount = 0;
     std::uint32_t m_width = 0;
     std::uint32_t m_height = 0;
     std::uint32_t m_levels = 0;
