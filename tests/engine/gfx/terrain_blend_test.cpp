@@ -172,6 +172,14 @@ TEST(TerrainBlend, AMapOrAGeometryThatCannotBeReadGivesNoClasses) {
     ASSERT_TRUE(blend.Build(map.data(), 2, 2, 8, grid.vertices.data(), 9, indices.data(), 24));
     EXPECT_EQ(blend.ClassAt(0, 0), CTerrainBlend::kAllBases);
     EXPECT_EQ(blend.ClassAt(1, 0), 1);
+    // Sorted, it goes to the whole blend without its corners being read.
+    CTerrainBlend::SView seen;
+    D3DXMatrixIdentity(&seen.worldViewProjection);
+    seen.width = 64.0f;
+    seen.height = 48.0f;
+    std::array<std::vector<std::uint16_t>, CTerrainBlend::kClasses> lists;
+    blend.Sort(seen, grid.vertices.data(), indices.data(), {{0, 3, 0, 0}}, &lists);
+    EXPECT_EQ(lists[CTerrainBlend::kAllBases], std::vector<std::uint16_t>({40, indices[1], indices[2]}));
 }
 
 // The level the sampler picks on a pixel: log2 of the most top-level texels one pixel step moves
