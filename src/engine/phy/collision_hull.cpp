@@ -49,6 +49,21 @@ void AddTriangleFacing(std::vector<CTriangle>& out, const CVector3& a, const CVe
 
 CCollisionHull::CCollisionHull(CRigidBody* owner) : m_owner(owner) {}
 
+void CCollisionHull::AddLinkedHull(const std::shared_ptr<const CCollisionHull>& hull) {
+    // The race camera is linked to everything made in a race: the dead go before the list grows.
+    m_linkedHulls.erase(std::remove_if(m_linkedHulls.begin(), m_linkedHulls.end(),
+                                       [](const SLink& link) { return link.alive.expired(); }),
+                        m_linkedHulls.end());
+    if (hull != nullptr) {
+        m_linkedHulls.push_back({hull.get(), hull});
+    }
+}
+
+bool CCollisionHull::CanCollideWith(const CCollisionHull* hull) const {
+    return std::none_of(m_linkedHulls.begin(), m_linkedHulls.end(),
+                        [hull](const SLink& link) { return link.hull == hull && !link.alive.expired(); });
+}
+
 void CCollisionHull::SetOrientation(const common::CQuaternion& orientation) {
     m_orientation = orientation;
     m_inverseOrientation = orientation.GetConjugate();

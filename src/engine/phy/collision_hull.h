@@ -1,9 +1,9 @@
 // velm::phy::CCollisionHull, the shape of a body for contact detection: body-space test points on
 // its surface (moved to world space on demand) and a signed distance grid over its volume. The
-// owner pointer does not own; linked hulls are only compared, never dereferenced. Main thread only.
+// owner pointer does not own; linked hulls are watched, not kept alive. Main thread only.
 #pragma once
 
-#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "engine/phy/distance_grid.h"
@@ -48,10 +48,11 @@ public:
     void SetRotational(bool rotational) { m_rotational = rotational; }
     bool IsRotational() const { return m_rotational; }
 
-    void AddLinkedHull(const CCollisionHull* hull) { m_linkedHulls.push_back(hull); }
-    bool CanCollideWith(const CCollisionHull* hull) const {
-        return std::find(m_linkedHulls.begin(), m_linkedHulls.end(), hull) == m_linkedHulls.end();
-    }
+    // A linked hull never collides with this one while it lives. Once it is gone, a new hull made
+    // at its address is a stranger: an item's hull dies with the item, and the next mine dropped
+    // in front of its old owner may well take the same memory.
+    void AddLinkedHull(const std::shared_ptr<const CCollisionHull>& hull);
+    bool CanCollideWith(const CCollisionHull* hull) const;
 
     // Body-space point against the distance grid; see CDistanceGrid::TestPoint.
     bool TestPoint(const common::CVector3& local, common::CVector3& normal, float& depth) const;
@@ -72,7 +73,11 @@ private:
     std::vector<common::CVector3> m_worldTestPoints;
     CDistanceGrid m_grid;
     std::vector<common::CTriangle> m_triangles;
-    std::vector<const CCollisionHull*> m_linkedHulls;
+    struct SLink {
+        const CCollisionHull* hull;
+        std::weak_ptr<const CCollisionHull> alive;
+    };
+    std::vector<SLink> m_linkedHulls;
     std::vector<unsigned int> m_contactIndices;
     bool m_rotational = false;
 };

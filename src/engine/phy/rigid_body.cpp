@@ -198,7 +198,7 @@ bool CRigidBody::GetHullFlag() const { return m_hull && m_hull->IsRotational(); 
 
 void CRigidBody::LinkHull(const CRigidBody& other) {
     if (m_hull && other.m_hull) {
-        m_hull->AddLinkedHull(other.m_hull.get());
+        m_hull->AddLinkedHull(other.m_hull);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
+
 #include "engine/phy/distance_grid.h"
 
 namespace {
@@ -95,6 +98,29 @@ TEST(CollisionHullTest, WorldTestPointsFollowThePose) {
     const CVector3 expected = CVector3(10.0f, 0.0f, 0.0f) + quarterTurn.Rotate(CVector3(-1.0f, 1.0f, -1.0f));
     EXPECT_NEAR(hull.GetWorldTestPoints()[0].x, expected.x, 1e-5f);
     EXPECT_NEAR(hull.GetWorldTestPoints()[0].z, expected.z, 1e-5f);
+}
+
+// An item's hull is linked to its owner's and dies with the item; the next hull may be made in
+// the same memory (a mine another racer drops), and the owner must meet that one.
+TEST(CollisionHullTest, ALinkEndsWithTheLinkedHullEvenWhenItsMemoryIsReused) {
+    CCollisionHull owner(nullptr);
+    alignas(CCollisionHull) unsigned char memory[sizeof(CCollisionHull)];
+    const auto inMemory = [&memory] {
+        return std::shared_ptr<CCollisionHull>(new (memory) CCollisionHull(nullptr),
+                                               [](CCollisionHull* hull) { hull->~CCollisionHull(); });
+    };
+    std::shared_ptr<CCollisionHull> item = inMemory();
+    owner.AddLinkedHull(item);
+    EXPECT_FALSE(owner.CanCollideWith(item.get()));
+    item.reset();
+    const std::shared_ptr<CCollisionHull> mine = inMemory();
+    EXPECT_TRUE(owner.CanCollideWith(mine.get()));
+    // Links to the living stay whatever dies around them.
+    const auto rock = std::make_shared<CCollisionHull>(nullptr);
+    owner.AddLinkedHull(rock);
+    owner.AddLinkedHull(std::make_shared<CCollisionHull>(nullptr));
+    EXPECT_FALSE(owner.CanCollideWith(rock.get()));
+    EXPECT_TRUE(owner.CanCollideWith(mine.get()));
 }
 
 } // namespace
