@@ -68,11 +68,14 @@ LATE_EASE = 40.0
 # less, so it stays within half a right angle of the valley's fall and does not carry the racers on
 # the open side on into the far bank.
 LATE_TURN = 0.65
-# The final bend's boom stands more across the river than the reaches' (LATE_SLANT radians from the
-# cross row): a racer who never steered meets it nearer head on and is turned along it more slowly,
-# a loss too close to the line to be won back, while its open end stays where the racing line
-# passes it.
-LATE_SLANT = 0.45
+# The final bend's boom stands at LATE_SLANT radians from the cross row; more across than the
+# reaches' booms, a racer met it so nearly head on that it was held there for seconds.
+LATE_SLANT = 0.6
+# A racer who never steered may ride the outside bank through the final bend, out of the stream
+# on the beach's edge: a floe in its way there holds it for good, with no water to carry it round.
+# So the final bend's boom keeps only the floes within LATE_FLOE_REACH metres of the centreline,
+# leaving the bank's edge open.
+LATE_FLOE_REACH = 12.0
 
 
 def _booms():
@@ -93,11 +96,15 @@ BOOMS = _booms()
 
 def _floes():
     found = []
-    for (z0, o0), (z1, o1) in BOOMS:
+    first_late = len(BOOMS) - len(LATE_BOOMS)
+    for b, ((z0, o0), (z1, o1)) in enumerate(BOOMS):
         count = int(math.ceil(math.hypot(z1 - z0, o1 - o0) / BOOM_SPACING)) + 1
         for i in range(count):
             t = i / (count - 1)
-            found.append((z0 + (z1 - z0) * t, o0 + (o1 - o0) * t, 'ice'))
+            offset = o0 + (o1 - o0) * t
+            if b >= first_late and abs(offset) > LATE_FLOE_REACH:
+                continue
+            found.append((z0 + (z1 - z0) * t, offset, 'ice'))
     return found
 
 
