@@ -68,9 +68,6 @@ LATE_EASE = 40.0
 # less, so it stays within half a right angle of the valley's fall and does not carry the racers on
 # the open side on into the far bank.
 LATE_TURN = 0.65
-# The final bend's boom stands at LATE_SLANT radians from the cross row; more across than the
-# reaches' booms, a racer met it so nearly head on that it was held there for seconds.
-LATE_SLANT = 0.6
 # A racer who never steered may ride the outside bank through the final bend, out of the stream
 # on the beach's edge: a floe in its way there holds it for good, with no water to carry it round.
 # So the final bend's boom keeps only the floes within LATE_FLOE_REACH metres of the centreline,
@@ -82,11 +79,10 @@ def _booms():
     """(upstream end, downstream end) of every boom, each end (z, signed offset)."""
     found = [(z, -side, BOOM_INNER) for z, side in reaches()]
     found[-1] = (found[-1][0], found[-1][1], LAST_INNER)
-    first_late = len(found)
     found += LATE_BOOMS
     ends = []
-    for i, (z, closed, inner) in enumerate(found):
-        half = (BOOM_OUTER - inner) * math.tan(LATE_SLANT if i >= first_late else BOOM_SLANT) / 2
+    for z, closed, inner in found:
+        half = (BOOM_OUTER - inner) * math.tan(BOOM_SLANT) / 2
         ends.append(((z + half, closed * BOOM_OUTER), (z - half, closed * inner)))
     return ends
 

@@ -261,9 +261,9 @@ void CTerrainBlend::Sort(const SView& view, const SMeshVertex* vertices, const s
     }
     const std::uint32_t triangles = GetTriangleCount();
     // Each corner is shared by several triangles: put on the screen once.
-    std::vector<SScreen> screen(m_vertexCount);
+    m_screen.resize(m_vertexCount);
     for (std::uint32_t i = 0; i < m_vertexCount; ++i) {
-        screen[i] = Project(view, vertices[i].position);
+        m_screen[i] = Project(view, vertices[i].position);
     }
     for (const SIndexRange& range : ranges) {
         for (std::uint32_t first = range.firstIndex; first + 3 <= range.firstIndex + range.indexCount; first += 3) {
@@ -274,7 +274,7 @@ void CTerrainBlend::Sort(const SView& view, const SMeshVertex* vertices, const s
                     drawn = ClassAt(t, 0);
                 } else {
                     const std::uint16_t* corner = indices + first;
-                    const float bound = LevelBound({screen[corner[0]], screen[corner[1]], screen[corner[2]]},
+                    const float bound = LevelBound({m_screen[corner[0]], m_screen[corner[1]], m_screen[corner[2]]},
                                                    {&vertices[corner[0]], &vertices[corner[1]], &vertices[corner[2]]});
                     // A pixel sampled at level l reads levels floor(l) and the one below it.
                     const float deepest = bound <= 0.0f ? 0.0f : std::floor(bound) + 1.0f;

@@ -91,6 +91,8 @@ private:
     std::uint32_t m_levels = 0;
     std::vector<std::uint8_t> m_classes;   // m_levels a triangle
     std::vector<std::uint8_t> m_sameClass; // 1 where the class is one at every level
+    // Sort's corners on the screen, kept so that a draw does not allocate them anew.
+    mutable std::vector<SScreen> m_screen;
 };
 
 } // namespace gfx
