@@ -258,11 +258,13 @@ scenery = [('item_jug', 'item_jug.x', 'TextureMapping.fx', 'TextureMapping', 10,
            # centre slide by, where a box's corner would hold it. The rock trap drops rocks of this
            # model on the racers: a rock outweighs the water its hull's grid displaces, so a
            # dropped rock sinks to the bed under the racers instead of floating down the river to
-           # jam against the floes below.
+           # jam against the floes below. The floe's hull has twice the rock's slices: with 14 a
+           # racer that met a floe square on could meet a facet that turned it towards the bank,
+           # and a boom's bank-side floe held such a racer against the bank for good.
            ('rock', 'rock.x', 'NormalMapping.fx', 'NormalMapping', ROCK_MASS,
             ('Cylinder', 1.8, rc.OBSTACLE_RADIUS['rock'], 2, 14), True, []),
            ('ice', 'ice.x', 'NormalMapping.fx', 'NormalMapping', HEAVY,
-            ('Cylinder', 1.0, rc.OBSTACLE_RADIUS['ice'], 2, 14), True, []),
+            ('Cylinder', 1.0, rc.OBSTACLE_RADIUS['ice'], 2, 28), True, []),
            # The log trap's logs wait, fixed, until its trigger lets them fall.
            ('log1', 'log1.x', 'TextureMapping.fx', 'TextureMapping', 150, ('Cylinder', 6.0, 0.5, 3, 10), True, []),
            ('log2', 'log2.x', 'TextureMapping.fx', 'TextureMapping', 180, ('Cylinder', 7.0, 0.55, 3, 10), True, []),
