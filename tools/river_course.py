@@ -71,8 +71,12 @@ LATE_TURN = 0.65
 # A racer who never steered may ride the outside bank through the final bend, out of the stream
 # on the beach's edge: a floe in its way there holds it for good, with no water to carry it round.
 # So the final bend's boom keeps only the floes within LATE_FLOE_REACH metres of the centreline,
-# leaving the bank's edge open.
+# and a wing of floes runs from the bank at LATE_WING (z, offset) down to the boom's outer floe. It
+# meets a racer riding the bank at a glancing slant and slides it off the beach into the boom, where
+# the stream carries it round; without it such a racer slipped by along the bank to the near end of
+# the slanting finish line and won.
 LATE_FLOE_REACH = 12.0
+LATE_WING = (-1108.0, -14.6)
 
 
 def _booms():
@@ -90,18 +94,24 @@ def _booms():
 BOOMS = _booms()
 
 
+def _row(start, end, with_end=True):
+    """Floes from start to end, each (z, offset), evenly at most BOOM_SPACING apart."""
+    (z0, o0), (z1, o1) = start, end
+    gaps = int(math.ceil(math.hypot(z1 - z0, o1 - o0) / BOOM_SPACING))
+    return [(z0 + (z1 - z0) * i / gaps, o0 + (o1 - o0) * i / gaps) for i in range(gaps + with_end)]
+
+
 def _floes():
     found = []
     first_late = len(BOOMS) - len(LATE_BOOMS)
-    for b, ((z0, o0), (z1, o1)) in enumerate(BOOMS):
-        count = int(math.ceil(math.hypot(z1 - z0, o1 - o0) / BOOM_SPACING)) + 1
-        for i in range(count):
-            t = i / (count - 1)
-            offset = o0 + (o1 - o0) * t
-            if b >= first_late and abs(offset) > LATE_FLOE_REACH:
-                continue
-            found.append((z0 + (z1 - z0) * t, offset, 'ice'))
-    return found
+    for b, (start, end) in enumerate(BOOMS):
+        row = _row(start, end)
+        if b >= first_late:
+            row = [f for f in row if abs(f[1]) <= LATE_FLOE_REACH]
+        found += row
+    # The final bend's wing, from the bank to the outer floe of its boom (the last).
+    found += _row(LATE_WING, row[0], with_end=False)
+    return [(z, offset, 'ice') for z, offset in found]
 
 
 OBSTACLES = _floes()
