@@ -3,7 +3,8 @@
 // built from the shipped data paddling straight down the valley into a boom wherever it meets it,
 // head on into a floe or off its middle, on the bank's side of the boom or near its open end. The
 // river carries it along the boom and round its end: it is never held there more than a few
-// seconds, and soon past the boom.
+// seconds, and soon past the boom. Where a wing of floes leads the bank's edge into a boom, the
+// two make one run and a racer meeting the wing is carried the whole way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,6 +120,14 @@ TEST_F(CourseBoomsTest, ARacerPaddlingStraightIntoABoomIsCarriedAlongItAndPastIt
          {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, booms.size() - 2, booms.size() - 1}) {
         const std::vector<CVector3>& boom = booms[b];
         const float below = boom.back().z - 3.0f;
+        // Soon past it: a few seconds to reach the run and round its end, and along it at 3 m/s or
+        // more. The final bend's run, its boom with the wing that leads the bank's edge into it, is
+        // twice as long as a reach's boom.
+        float length = 0.0f;
+        for (std::size_t f = 1; f < boom.size(); ++f) {
+            length += (boom[f] - boom[f - 1]).Length();
+        }
+        const float allowed = 6.0f + length / 3.0f;
         for (std::size_t f : {std::size_t{1}, boom.size() / 2, boom.size() - 1}) {
             for (float off : {-0.5f, 0.0f, 0.5f}) {
                 SCOPED_TRACE("boom " + std::to_string(b) + " floe " + std::to_string(f) + " off " +
@@ -131,7 +140,7 @@ TEST_F(CourseBoomsTest, ARacerPaddlingStraightIntoABoomIsCarriedAlongItAndPastIt
                 float longest = 0.0f;
                 float mark = racer.GetPosition().z;
                 float t = 0.0f;
-                for (; t < 12.0f && racer.GetPosition().z >= below; t += kFrame) {
+                for (; t < allowed && racer.GetPosition().z >= below; t += kFrame) {
                     m_world.Update(kFrame);
                     const bool touching = !racer.GetHull()->GetContactIndices().empty();
                     if (touching && heldSince < 0.0f) {
