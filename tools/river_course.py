@@ -94,23 +94,22 @@ def _booms():
 BOOMS = _booms()
 
 
-def _row(start, end, with_end=True):
-    """Floes from start to end, each (z, offset), evenly at most BOOM_SPACING apart."""
+def _row(start, end):
+    """Floes from start up to end, end left out, each (z, offset), evenly at most BOOM_SPACING apart."""
     (z0, o0), (z1, o1) = start, end
     gaps = int(math.ceil(math.hypot(z1 - z0, o1 - o0) / BOOM_SPACING))
-    return [(z0 + (z1 - z0) * i / gaps, o0 + (o1 - o0) * i / gaps) for i in range(gaps + with_end)]
+    return [(z0 + (z1 - z0) * i / gaps, o0 + (o1 - o0) * i / gaps) for i in range(gaps)]
 
 
 def _floes():
-    found = []
     first_late = len(BOOMS) - len(LATE_BOOMS)
-    for b, (start, end) in enumerate(BOOMS):
-        row = _row(start, end)
-        if b >= first_late:
-            row = [f for f in row if abs(f[1]) <= LATE_FLOE_REACH]
+    found = [f for start, end in BOOMS[:first_late] for f in _row(start, end) + [end]]
+    late = [[f for f in _row(start, end) + [end] if abs(f[1]) <= LATE_FLOE_REACH]
+            for start, end in BOOMS[first_late:]]
+    for row in late:
         found += row
     # The final bend's wing, from the bank to the outer floe of its boom (the last).
-    found += _row(LATE_WING, row[0], with_end=False)
+    found += _row(LATE_WING, late[-1][0])
     return [(z, offset, 'ice') for z, offset in found]
 
 
