@@ -103,11 +103,9 @@ def _row(start, end):
 
 def _floes():
     first_late = len(BOOMS) - len(LATE_BOOMS)
-    found = [f for start, end in BOOMS[:first_late] for f in _row(start, end) + [end]]
-    late = [[f for f in _row(start, end) + [end] if abs(f[1]) <= LATE_FLOE_REACH]
-            for start, end in BOOMS[first_late:]]
-    for row in late:
-        found += row
+    rows = [_row(start, end) + [end] for start, end in BOOMS]
+    late = [[f for f in row if abs(f[1]) <= LATE_FLOE_REACH] for row in rows[first_late:]]
+    found = [f for row in rows[:first_late] + late for f in row]
     # The final bend's wing, from the bank to the outer floe of its boom (the last).
     found += _row(LATE_WING, late[-1][0])
     return [(z, offset, 'ice') for z, offset in found]
