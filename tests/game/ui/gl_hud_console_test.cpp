@@ -99,8 +99,9 @@ TEST_F(GlHudConsoleTest, TheHudDrawsItsPicturesAndTextsAtTheirPlaces) {
     EXPECT_EQ(At(700, 480), (std::array<int, 3>{0, 0, 0})) << "below the map";
     EXPECT_TRUE(Near(At(760, 249), {222, 180, 130}, 50))
         << "the monkey's face halfway down: " << ::testing::PrintToString(At(760, 249));
-    EXPECT_TRUE(Near(At(760, 72), {165, 120, 80}, 50))
-        << "the bear's face at the top, whole inside the map: " << ::testing::PrintToString(At(760, 72));
+    EXPECT_TRUE(Near(At(760, 72), {190, 158, 130}, 50))
+        << "the bear's face between its eyes, at the top, whole inside the map: "
+        << ::testing::PrintToString(At(760, 72));
     EXPECT_GT(WhitePixels({640, 550, 760, 570}), 10) << "the speed text at (640, 550)";
     EXPECT_EQ(WhitePixels({560, 550, 636, 570}), 0) << "nothing left of the speed text";
     EXPECT_GT(WhitePixels({640, 20, 760, 40}), 10) << "the clock text at (640, 20)";
