@@ -92,6 +92,8 @@ def _booms():
 
 
 BOOMS = _booms()
+# The late booms come last.
+FIRST_LATE_BOOM = len(BOOMS) - len(LATE_BOOMS)
 
 
 def _row(start, end):
@@ -102,10 +104,9 @@ def _row(start, end):
 
 
 def _floes():
-    first_late = len(BOOMS) - len(LATE_BOOMS)
     rows = [_row(start, end) + [end] for start, end in BOOMS]
-    late = [[f for f in row if abs(f[1]) <= LATE_FLOE_REACH] for row in rows[first_late:]]
-    found = [f for row in rows[:first_late] + late for f in row]
+    late = [[f for f in row if abs(f[1]) <= LATE_FLOE_REACH] for row in rows[FIRST_LATE_BOOM:]]
+    found = [f for row in rows[:FIRST_LATE_BOOM] + late for f in row]
     # The final bend's wing, from the bank to the outer floe of its boom (the last).
     found += _row(LATE_WING, late[-1][0])
     return [(z, offset, 'ice') for z, offset in found]
@@ -230,12 +231,10 @@ def flow(z_up, z_down):
     away = 0.0
     turn = FLOW_TURN
     r = OBSTACLE_RADIUS['ice']
-    # The late booms come last.
-    first_late = len(BOOMS) - len(LATE_BOOMS)
     for i, ((z0, o0), (z1, o1)) in enumerate(BOOMS):
         if z1 - r <= mid <= z0 + r + FLOW_REACH:
             away = 1.0 if o1 > o0 else -1.0
-            turn = LATE_TURN if i >= first_late else FLOW_TURN
+            turn = LATE_TURN if i >= FIRST_LATE_BOOM else FLOW_TURN
     if away == 0.0:
         return along
     # The horizontal part turns about the vertical towards the boom's open end, the fall stays.
