@@ -275,7 +275,9 @@ scenery = [('item_jug', 'item_jug.x', 'TextureMapping.fx', 'TextureMapping', 10,
 # The box is the shape of the trap and finish triggers and of the computers' debug markers: its
 # hull has no body behind it, so it reports what passes through and stops nobody.
 WATCHERS = {'box'}
-# Wet ice and wet stone: (kinetic, static) friction.
+# Wet ice and wet stone: (kinetic, static) friction. Floes with the grip of the other scenery
+# (0.3, 0.5) make a boom a wall: a racer that never steers and meets one pressing on is held there
+# for a minute and more, instead of sliding along it to its open end.
 SLIPPERY = {'ice': (0.02, 0.03), 'rock': (0.02, 0.03)}
 for stem, mesh, fx, tech, mass, hull, immovable, snd in scenery:
     model_file(stem + '.xml', mesh)
