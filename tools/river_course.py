@@ -116,7 +116,8 @@ OBSTACLES = _floes()
 # The stream swings along each boom towards its open end, as water runs along a boom to the gap:
 # over the strip of river from the boom's downstream floe to FLOW_REACH above its upstream floe the
 # flow turns by FLOW_TURN radians, so a racer pressed against the boom, head on into a floe or off
-# its middle, is carried along the boom and round its end instead of being held there.
+# its middle, is carried along the boom and round its end instead of being held there (at 0.55, a
+# racer that never steered was held a minute at the last reach's boom's open end).
 FLOW_REACH = 3.5
 FLOW_TURN = 0.8
 # The racing line leaves the centreline for the open half along each reach, LINE_SHIFT metres at
