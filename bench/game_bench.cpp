@@ -74,6 +74,7 @@ struct SRunResult {
     double physics = 0.0;
     double draws = 0.0; // the device's draw calls and the vertices they sent, over the measured frames
     double vertices = 0.0;
+    double triangles = 0.0;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -195,6 +196,7 @@ private:
             m_result->physics += physicsSeconds;
             m_result->draws += static_cast<double>(stats.draws - m_lastStats.draws);
             m_result->vertices += static_cast<double>(stats.vertices - m_lastStats.vertices);
+            m_result->triangles += static_cast<double>(stats.primitives - m_lastStats.primitives);
             const auto now = Clock::now();
             if (m_raceFrame > m_plan.warmUpFrames + 1) {
                 m_result->wall += std::chrono::duration<double>(now - m_lastRaceFrame).count();
@@ -393,6 +395,7 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["draws_frame"] = measured.draws / frames;
     state.counters["vertices_frame"] = measured.vertices / frames;
+    state.counters["triangles_frame"] = measured.triangles / frames;
 }
 BENCHMARK(BM_RaceFrame)
     ->Args({1, 1024})

@@ -89,6 +89,9 @@ end
 -- paddler cruises at 11 to 13 m/s of velocity, 5.5 to 6.5 m/s of travel.
 -- The heavy bear and hillbilly paddle within a few per cent of the others: any slower, and a
 -- rider steering them well along the racing line still falls behind the computers.
+-- That gain decides how far a paddler goes its own way rather than the stream's: at half of it a
+-- rider who never steers is carried round the booms and places in the top three nearly one race in
+-- two; at half as much again it presses on into a boom and can be held there for minutes.
 RACER_TUNING = {
     { "monkey",    14.0, 0.6, 0.8 },
     { "bear",      13.5, 0.55, 0.6 },
