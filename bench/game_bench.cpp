@@ -72,7 +72,8 @@ struct SRunResult {
     double render = 0.0;
     double present = 0.0;
     double physics = 0.0;
-    double draws = 0.0; // the device's draw calls, and the vertices and triangles they sent, over the measured frames
+    // The device's draw calls, and the vertices and triangles they sent, over the measured frames.
+    double draws = 0.0;
     double vertices = 0.0;
     double triangles = 0.0;
 };
