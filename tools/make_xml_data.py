@@ -494,7 +494,8 @@ def position_list(name, root, entries):
 # The log trap: logs held over the stream just upstream of its trigger, which drops them into it.
 # They fall behind the racer that trips it. Held downstream instead, across the stream they meet
 # whoever leads, the racer driven best most often; on the side that a racer who never steers drifts
-# to, they beat it but float on into the last reach's boom and jam there, holding racers for seconds.
+# to, they beat that racer but then float on into the last reach's boom and jam there, holding
+# racers for seconds.
 # A log's mesh and hull run along its y axis: a quarter turn about z lays it across the stream.
 logs = []
 for i, (typ, dz) in enumerate([('log1', 18), ('log2', 24), ('log3', 30), ('log1', 36), ('log2', 42)]):
