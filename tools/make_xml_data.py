@@ -260,7 +260,11 @@ scenery = [('item_jug', 'item_jug.x', 'TextureMapping.fx', 'TextureMapping', 10,
            # dropped rock sinks to the bed under the racers instead of floating down the river to
            # jam against the floes below. The floe's hull has twice the rock's slices: with 14 a
            # racer that met a floe square on could meet a facet that turned it towards the bank,
-           # and a boom's bank-side floe held such a racer against the bank for good.
+           # and a boom's bank-side floe held such a racer against the bank for good. The hull stays
+           # 1 m tall, its rings within a racer's hull's height: a floe 3 m tall, its rings above and
+           # below a racer's hull, no longer wedges a racer turned against a boom at a slant, but a
+           # racer that never steers then loses so little at the booms that it places in the top
+           # three twice as often.
            ('rock', 'rock.x', 'NormalMapping.fx', 'NormalMapping', ROCK_MASS,
             ('Cylinder', 1.8, rc.OBSTACLE_RADIUS['rock'], 2, 14), True, []),
            ('ice', 'ice.x', 'NormalMapping.fx', 'NormalMapping', HEAVY,

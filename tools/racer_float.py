@@ -17,7 +17,8 @@ the light ones'.
 MASSES = {'monkey': 70, 'hillbilly': 90, 'alien': 65, 'bear': 120, 'moviestar': 75, 'fish': 80}
 
 # Each character's box hull (x, y, z) in metres: the outline of its drawn tube, which the racers
-# bump each other and the river's banks and obstacles with.
+# bump each other and the river's banks and obstacles with. A box's corners catch on the floes of a
+# boom: round hulls of the same footprint let a racer that never steers slide round every boom.
 HULLS = {
     'monkey': (1.3, 1.0, 2.2),
     'hillbilly': (1.4, 1.0, 2.4),
