@@ -92,6 +92,11 @@ end
 -- That gain decides how far a paddler goes its own way rather than the stream's: at half of it a
 -- rider who never steers is carried round the booms and places in the top three nearly one race in
 -- two; at half as much again it presses on into a boom and can be held there for minutes.
+-- The turning push spins the hull by push / inertia radians a second each frame (the inertia about
+-- the vertical is the mass times the hull's length squared plus its width squared, over 3), and the
+-- physics zeroes a spin under about 0.003 at every step. The bear's 0.6 on its 340 is under that:
+-- knocked off its line it never turns back by itself. A push of 1.2 or more turns it, but changes
+-- every race's outcome, and the course is tuned to this one.
 RACER_TUNING = {
     { "monkey",    14.0, 0.6, 0.8 },
     { "bear",      13.5, 0.55, 0.6 },
