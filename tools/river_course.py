@@ -41,7 +41,7 @@ OBSTACLE_RADIUS = {'ice': 1.45, 'rock': 1.1}
 BOOM_SLANT = 0.6       # radians between a boom and the cross row
 BOOM_SPACING = 1.06    # metres between neighbouring floes' centres
 BOOM_OUTER = 13.5
-BOOM_INNER = 6.5
+BOOM_INNER = 7.0
 
 
 def reaches():

@@ -94,15 +94,15 @@ end
 -- two; at half as much again it presses on into a boom and can be held there for minutes.
 -- The turning push spins the hull by push / inertia radians a second each frame (the inertia about
 -- the vertical is the mass times the hull's length squared plus its width squared, over 3), and the
--- physics zeroes a spin under about 0.003 at every step. The bear's 0.6 on its 340 is under that:
--- knocked off its line it never turns back by itself. A push of 1.2 or more turns it, but changes
--- every race's outcome, and the course is tuned to this one.
+-- physics zeroes a spin under about 0.003 at every step, the water slowing it first: a push must
+-- clear that with room to spare, or a racer knocked off its line rides on turned and can wedge its
+-- hull's corner against a boom for good. The heavy bear (340) and hillbilly (232) need the most.
 RACER_TUNING = {
     { "monkey",    14.0, 0.6, 0.8 },
-    { "bear",      13.5, 0.55, 0.6 },
+    { "bear",      13.5, 0.55, 1.5 },
     { "alien",     14.0, 0.6, 0.8 },
     { "fish",      15.0, 0.6, 0.9 },
-    { "hillbilly", 13.5, 0.55, 0.7 },
+    { "hillbilly", 13.5, 0.55, 1.0 },
     { "moviestar", 14.0, 0.6, 0.7 },
 }
 for _, t in ipairs(RACER_TUNING) do
