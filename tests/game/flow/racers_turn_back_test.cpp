@@ -26,7 +26,7 @@ TEST(RacersTurnBackTest, EveryCharacterKnockedOffItsLineTurnsBack) {
         ASSERT_NE(racer, nullptr) << kNames[type];
         ASSERT_NE(racer->GetRacerController(), nullptr) << kNames[type];
 
-        // A knock of 43 degrees about the vertical, past the few degrees a racer is let drift.
+        // A knock of 43 degrees about the vertical, past the 26 degrees a racer is let drift unturned.
         common::CQuaternion knock;
         knock.FromAxisAngle(common::CVector3(0.0f, 1.0f, 0.0f), 0.75f);
         const std::shared_ptr<velm::phy::CRigidBody>& body = racer->GetBody();
