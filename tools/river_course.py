@@ -66,8 +66,9 @@ LATE_SHIFT = 7.0
 LATE_EASE = 40.0
 # In the final bend the stream already runs slantwise down the valley; along the last boom it turns
 # less, so it stays within half a right angle of the valley's fall and does not carry the racers on
-# the open side on into the far bank.
-LATE_TURN = 0.65
+# the open side on into the far bank (at 0.65 it held a computer there for 14 s; at 0.45 a racer
+# that never steered was held a minute against the boom).
+LATE_TURN = 0.55
 # A racer who never steered may ride the outside bank through the final bend, out of the stream
 # on the beach's edge: a floe in its way there holds it for good, with no water to carry it round.
 # So the final bend's boom keeps only the floes within LATE_FLOE_REACH metres of the centreline,
