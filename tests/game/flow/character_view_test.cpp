@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kNames[] = {"", "monkey", "bear", "alien", "fish", "hillbilly", "moviestar"};
+using tktest::kCharacterNames;
 constexpr float kSelectionRadius = 7.071058f;
 // The camera's 2 s move and a turn of the line-up, with a little to spare, at 60 frames a second.
 constexpr int kCameraFrames = 140;
@@ -195,7 +195,7 @@ TEST_P(CharacterViewTest, TheRacerInFrontStandsWhollyInsideThePictureWhicheverIt
         }
         kelvo::CKelvoModel* racer = run.InFront();
         ASSERT_NE(racer, nullptr);
-        const char* name = kNames[racer->GetObjectType()];
+        const char* name = kCharacterNames[racer->GetObjectType()];
         run.HoldPoses(true);
         const std::vector<std::uint8_t> shown =
             run.Draw(true, shots != nullptr
@@ -260,10 +260,11 @@ TEST_P(CharacterViewTest, NoRacerOfTheLineUpHidesBehindTheCardOrTheButtons) {
                     covered += run.Difference(screens, world, at) > kSameColour ? 1 : 0;
                 }
             }
-            ASSERT_GE(probed, 20) << kNames[racer->GetObjectType()] << " with " << kNames[front] << " in front";
+            ASSERT_GE(probed, 20) << kCharacterNames[racer->GetObjectType()] << " with " << kCharacterNames[front]
+                                  << " in front";
             EXPECT_LE(covered * 10, probed)
-                << kNames[racer->GetObjectType()] << " with " << kNames[front] << " in front: " << covered << " of "
-                << probed << " points under the screens";
+                << kCharacterNames[racer->GetObjectType()] << " with " << kCharacterNames[front]
+                << " in front: " << covered << " of " << probed << " points under the screens";
         }
     }
 }
@@ -289,7 +290,8 @@ TEST(CharacterFacingTest, TheLineUpFacesTheCameraAndTheRaceCameraSeesTheRacersBa
         run.Draw(true);
         for (kelvo::CKelvoModel* racer : run.LineUp()) {
             // A line-up racer's eyes stand 4 to 5 cm before its middle.
-            EXPECT_GT(EyesNearer(*racer, eye), 0.02f) << kNames[racer->GetObjectType()] << " at frame " << frame;
+            EXPECT_GT(EyesNearer(*racer, eye), 0.02f)
+                << kCharacterNames[racer->GetObjectType()] << " at frame " << frame;
         }
     }
 
@@ -329,7 +331,7 @@ TEST(CharacterFacingTest, AnimationsMoveOnOnceAFrameHoweverManyPassesDrawTheRace
             // One out of the view is not drawn and waits.
             const double played = racer->GetGfxUnit()->GetAnimationTime() - before[i];
             const double expected = racer == run.InFront() || played > kStep / 2 ? kStep : 0.0;
-            EXPECT_NEAR(played, expected, 1e-6) << kNames[racer->GetObjectType()] << " at frame " << frame;
+            EXPECT_NEAR(played, expected, 1e-6) << kCharacterNames[racer->GetObjectType()] << " at frame " << frame;
         }
     }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const kNames[] = {"", "monkey", "bear", "alien", "fish", "hillbilly", "moviestar"};
+using tktest::kCharacterNames;
 
 struct SSpan {
     float m_bottom = 0.0f; // the tube's lowest point above the still surface
@@ -64,10 +64,10 @@ TEST(RacersAfloatTest, EveryCharactersTubeRidesOnTheWaterAtTheStartAndRacing) {
     ASSERT_EQ(racers.size(), 6u);
     for (const auto& [type, racer] : racers) {
         SSpan span;
-        ASSERT_TRUE(TubeSpan(*racer, span)) << kNames[type];
+        ASSERT_TRUE(TubeSpan(*racer, span)) << kCharacterNames[type];
         // The river's drawn waves rise and fall over the still surface; most run lower than this.
-        EXPECT_GE(span.m_top, 0.15f) << kNames[type] << "'s tube is under the water at the start";
-        EXPECT_LE(span.m_bottom, -0.02f) << kNames[type] << "'s tube floats above the water at the start";
+        EXPECT_GE(span.m_top, 0.15f) << kCharacterNames[type] << "'s tube is under the water at the start";
+        EXPECT_LE(span.m_bottom, -0.02f) << kCharacterNames[type] << "'s tube floats above the water at the start";
     }
 
     // Racing: the tube's underside stays within the drawn waves' reach (their ripple alone rises
@@ -87,9 +87,9 @@ TEST(RacersAfloatTest, EveryCharactersTubeRidesOnTheWaterAtTheStartAndRacing) {
         }
     }
     for (const auto& [type, racer] : racers) {
-        ASSERT_GE(bottoms[type].size(), 120u) << kNames[type] << " was out of the water most of the race";
-        EXPECT_LE(Median(bottoms[type]), 0.15f) << kNames[type] << "'s tube rides above the water racing";
-        EXPECT_GE(Median(tops[type]), 0.15f) << kNames[type] << "'s tube is under the water racing";
+        ASSERT_GE(bottoms[type].size(), 120u) << kCharacterNames[type] << " was out of the water most of the race";
+        EXPECT_LE(Median(bottoms[type]), 0.15f) << kCharacterNames[type] << "'s tube rides above the water racing";
+        EXPECT_GE(Median(tops[type]), 0.15f) << kCharacterNames[type] << "'s tube is under the water racing";
     }
 }
 
@@ -98,15 +98,14 @@ TEST(RacersAfloatTest, TheTrophyTurnsOverTheWinnersHeadWhicheverCharacterWon) {
     ASSERT_TRUE(run.Started());
     kelvo::CTumboKelvoGame& game = run.Game();
     for (std::uint32_t type = 1; type <= 6; ++type) {
-        ASSERT_TRUE(run.StartRace(type)) << kNames[type];
-        ASSERT_TRUE(run.StepUntil("RacingState", 600)) << kNames[type];
+        ASSERT_TRUE(run.StartRacing(type)) << kCharacterNames[type];
         run.Step(120);
         // The player home first, then Next Race on the board.
         kelvo::CEndRaceGUI* board = game.GetEndRaceGUI();
-        ASSERT_TRUE(board->AddResultRow(game.GetLocalRacerId())) << kNames[type];
+        ASSERT_TRUE(board->AddResultRow(game.GetLocalRacerId())) << kCharacterNames[type];
         kelvo::CButtonPressedNextRace{*board}();
         kelvo::CVictoryScreen* victory = game.GetVictoryScreen();
-        ASSERT_TRUE(victory->IsTrophyShown()) << kNames[type];
+        ASSERT_TRUE(victory->IsTrophyShown()) << kCharacterNames[type];
         run.Step(3);
 
         const auto* winner = dynamic_cast<const kelvo::CKelvoModel*>(game.GetLocalRacerModel());
@@ -124,9 +123,9 @@ TEST(RacersAfloatTest, TheTrophyTurnsOverTheWinnersHeadWhicheverCharacterWon) {
             trophyBottom = std::min(trophyBottom, point.m_position.y);
         }
         common::CVector3 surface;
-        ASSERT_TRUE(tktest::CRunningGame::SurfaceUnder(*winner, surface)) << kNames[type];
-        EXPECT_GT(trophyBottom, racerTop) << kNames[type] << ": the trophy stands in the racer";
-        EXPECT_GT(trophyBottom, surface.y) << kNames[type] << ": the trophy is in the water";
+        ASSERT_TRUE(tktest::CRunningGame::SurfaceUnder(*winner, surface)) << kCharacterNames[type];
+        EXPECT_GT(trophyBottom, racerTop) << kCharacterNames[type] << ": the trophy stands in the racer";
+        EXPECT_GT(trophyBottom, surface.y) << kCharacterNames[type] << ": the trophy is in the water";
         game.ResetRace();
     }
 }

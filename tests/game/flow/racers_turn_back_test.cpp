@@ -12,19 +12,18 @@
 
 namespace {
 
-const char* const kNames[] = {"", "monkey", "bear", "alien", "fish", "hillbilly", "moviestar"};
+using tktest::kCharacterNames;
 
 TEST(RacersTurnBackTest, EveryCharacterKnockedOffItsLineTurnsBack) {
     tktest::CRunningGame run("null");
     ASSERT_TRUE(run.Started());
     kelvo::CTumboKelvoGame& game = run.Game();
     for (std::uint32_t type = 1; type <= 6; ++type) {
-        ASSERT_TRUE(run.StartRace(type)) << kNames[type];
-        ASSERT_TRUE(run.StepUntil("RacingState", 600)) << kNames[type];
+        ASSERT_TRUE(run.StartRacing(type)) << kCharacterNames[type];
         run.Step(60);
         auto* racer = dynamic_cast<kelvo::CRacerModel*>(game.GetLocalRacerModel());
-        ASSERT_NE(racer, nullptr) << kNames[type];
-        ASSERT_NE(racer->GetRacerController(), nullptr) << kNames[type];
+        ASSERT_NE(racer, nullptr) << kCharacterNames[type];
+        ASSERT_NE(racer->GetRacerController(), nullptr) << kCharacterNames[type];
 
         // A knock of 43 degrees about the vertical, past the 26 degrees a racer is let drift unturned.
         common::CQuaternion knock;
@@ -39,7 +38,7 @@ TEST(RacersTurnBackTest, EveryCharacterKnockedOffItsLineTurnsBack) {
             run.Step();
             facing = racer->GetHeading().Dot(racer->GetRacerController()->GetDesiredDirection());
         }
-        EXPECT_GT(facing, 0.88f) << kNames[type] << " still faces "
+        EXPECT_GT(facing, 0.88f) << kCharacterNames[type] << " still faces "
                                  << std::acos(std::fmax(-1.0f, std::fmin(facing, 1.0f))) * 57.3f
                                  << " degrees off its line";
         game.ResetRace();

@@ -28,6 +28,9 @@
 
 namespace tktest {
 
+// The characters by object type (1 to 6), for messages.
+inline const char* const kCharacterNames[] = {"", "monkey", "bear", "alien", "fish", "hillbilly", "moviestar"};
+
 class CRunningGame {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
@@ -103,6 +106,8 @@ public:
         Game().StartRace();
         return StepUntil("StartTrack1State", 10);
     }
+    // StartRace, then on through the countdown until the race runs.
+    bool StartRacing(std::uint32_t character) { return StartRace(character) && StepUntil("RacingState", 600); }
 
     // The river's still surface under a racer, from its buoyancy; false while it is not in water.
     static bool SurfaceUnder(const velm::CModel& racer, common::CVector3& surface) {

@@ -102,8 +102,7 @@ TEST(VictoryFrameTest, TheTrophyOverTheWinnerIsAGoldCupFromEverySide) {
         GTEST_SKIP() << "no OpenGL 3.3 core device offscreen";
     }
     kelvo::CTumboKelvoGame& game = run.Game();
-    ASSERT_TRUE(run.StartRace(1));
-    ASSERT_TRUE(run.StepUntil("RacingState", 600));
+    ASSERT_TRUE(run.StartRacing(1));
     run.Step(60);
     kelvo::CEndRaceGUI* board = game.GetEndRaceGUI();
     ASSERT_TRUE(board->AddResultRow(game.GetLocalRacerId()));
