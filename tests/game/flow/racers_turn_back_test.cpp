@@ -4,6 +4,7 @@
 // turning push too small for the racer's hull never turns it at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/world/racer_controller.h"
@@ -39,7 +40,7 @@ TEST(RacersTurnBackTest, EveryCharacterKnockedOffItsLineTurnsBack) {
             facing = racer->GetHeading().Dot(racer->GetRacerController()->GetDesiredDirection());
         }
         EXPECT_GT(facing, 0.88f) << kCharacterNames[type] << " still faces "
-                                 << std::acos(std::fmax(-1.0f, std::fmin(facing, 1.0f))) * 57.3f
+                                 << std::acos(std::clamp(facing, -1.0f, 1.0f)) * 180.0f / 3.14159265f
                                  << " degrees off its line";
         game.ResetRace();
     }
