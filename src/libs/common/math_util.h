@@ -16,6 +16,7 @@ inline bool IsZero(float a) { return (a < 0.0f ? -a : a) < FLOAT_EPSILON; }
 inline bool NearlyEqual(float a, float b) { return IsZero(a - b); }
 
 inline float DegToRad(float degrees) { return degrees * 3.1415927f * 0.0055555557f; }
+inline float RadToDeg(float radians) { return radians * 57.29578f; }
 
 // Written so that a NaN value fails both comparisons and yields low.
 inline float Clamp(float value, float low, float high) {

@@ -20,6 +20,7 @@
 #include "game/events/creation_events.h"
 #include "game/flow/tumbo_kelvo_game.h"
 #include "level_fixture.h"
+#include "libs/common/math_util.h"
 #include "libs/common/quaternion.h"
 #include "river_racer.h"
 
@@ -155,8 +156,8 @@ TEST_F(CourseObstaclesTest, ARockOfTheSprungTrapInARacersWayKnocksItAsideButLeav
     const float last = racer.GetOrientation().Rotate(CVector3(0.0f, 1.0f, 0.0f)).y;
     EXPECT_GT(sideways, 0.5f) << "the rock missed the racer";
     EXPECT_GT(lowest, 0.0f) << "the racer was turned over";
-    EXPECT_GT(last, std::cos(0.05f)) << "the racer was left tipped " << std::acos(std::min(last, 1.0f)) * 57.3f
-                                     << " degrees";
+    EXPECT_GT(last, std::cos(0.05f)) << "the racer was left tipped "
+                                     << common::RadToDeg(std::acos(std::min(last, 1.0f))) << " degrees";
 }
 
 TEST_F(CourseObstaclesTest, TheLogTrapsLogsWaitFixedLyingAcrossTheStream) {

@@ -9,6 +9,7 @@
 
 #include "game/world/racer_controller.h"
 #include "game/world/racer_model.h"
+#include "libs/common/math_util.h"
 #include "running_game.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(RacersTurnBackTest, EveryCharacterKnockedOffItsLineTurnsBack) {
             facing = racer->GetHeading().Dot(racer->GetRacerController()->GetDesiredDirection());
         }
         EXPECT_GT(facing, 0.88f) << kCharacterNames[type] << " still faces "
-                                 << std::acos(std::clamp(facing, -1.0f, 1.0f)) * 180.0f / 3.14159265f
+                                 << common::RadToDeg(std::acos(std::clamp(facing, -1.0f, 1.0f)))
                                  << " degrees off its line";
         game.ResetRace();
     }

@@ -54,6 +54,7 @@ TEST(MathScalar, ConstantsAndClamp) {
     }
     EXPECT_EQ(common::Clamp(std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f), 0.0f);
     EXPECT_FLOAT_EQ(common::DegToRad(180.0f), 3.1415927f * 0.0055555557f * 180.0f);
+    EXPECT_NEAR(common::RadToDeg(common::DegToRad(57.0f)), 57.0f, 1e-4f);
 }
 
 TEST(MathVector, ZeroLengthInputsGiveZeroNotNaN) {
