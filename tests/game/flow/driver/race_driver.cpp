@@ -16,13 +16,15 @@
 // stranded. --character picks the racer in the line-up (monkey by default). --expect-top N fails
 // unless the player places N-th or better; --expect-below N unless the player finishes, below
 // N-th, or at least --behind SECONDS after the first computer home; --expect-hold-under SECONDS
-// unless every racer's longest hold is shorter. --seed N draws the race's items and the
-// computers' chances from N instead of the fixed run's seed. --log FILE writes every racer's
-// position, speed, place, speed scale and item twice a second.
+// unless every racer's longest hold is shorter. It prints each racer's longest spell upside down
+// (its up axis below the level) too, and --expect-upright-under SECONDS fails unless every such
+// spell is shorter. --seed N draws the race's items and the computers' chances from N instead of
+// the fixed run's seed. --log FILE writes every racer's position, speed, place, speed scale and
+// item twice a second.
 //
 //   race_driver --source DIR --policy line|hold-up [--character NAME] [--lane METRES] [--seed N]
 //               [--expect-top N] [--expect-below N [--behind SECONDS]] [--expect-hold-under SECONDS]
-//               [--log FILE]
+//               [--expect-upright-under SECONDS] [--log FILE]
 #include <SDL2/SDL.h>
 #include <unistd.h>
 
@@ -86,6 +88,7 @@ struct SOptions {
     int expectBelow = 0;
     double behind = 0.0;
     double expectHoldUnder = 0.0;
+    double expectUprightUnder = 0.0;
     std::string log;
     // The lane's offset from the racing line, in metres to the line's right hand looking
     // downstream.
@@ -180,6 +183,43 @@ private:
     std::map<std::uint32_t, SHold> m_holds;
 };
 
+// Per racer, the longest spell it rode upside down: its up axis below the level.
+class CUprightMeter {
+public:
+    void Frame(kelvo::CTumboKelvoGame& game, const std::vector<std::uint32_t>& home) {
+        for (velm::CModel* model : game.GetRacers()) {
+            const std::uint32_t id = model->GetID();
+            if (std::find(home.begin(), home.end(), id) != home.end()) {
+                continue;
+            }
+            SSpell& spell = m_spells[id];
+            spell.frames = model->GetOrientation().Rotate(CVector3(0.0f, 1.0f, 0.0f)).y < 0.0f ? spell.frames + 1 : 0;
+            if (spell.frames > spell.longest) {
+                spell.longest = spell.frames;
+                spell.where = model->GetPosition();
+            }
+        }
+    }
+
+    // Seconds of the racer's longest spell upside down, and where it ended or stands.
+    double Longest(std::uint32_t racer, CVector3& where) const {
+        const auto found = m_spells.find(racer);
+        if (found == m_spells.end()) {
+            return 0.0;
+        }
+        where = found->second.where;
+        return static_cast<double>(found->second.longest) * kFrameSeconds;
+    }
+
+private:
+    struct SSpell {
+        unsigned long frames = 0;
+        unsigned long longest = 0;
+        CVector3 where;
+    };
+    std::map<std::uint32_t, SSpell> m_spells;
+};
+
 class CRaceRun {
 public:
     explicit CRaceRun(const SOptions& options) : m_options(options), m_line(options.lane) {
@@ -194,6 +234,7 @@ public:
 
     const std::vector<SFinish>& Finishes() const { return m_finishes; }
     const CHoldMeter& Holds() const { return m_holds; }
+    const CUprightMeter& Spells() const { return m_upright; }
     const std::vector<std::uint32_t>& Racers() const { return m_racers; }
     std::uint32_t Player() const { return m_player; }
     const std::string& Error() const { return m_error; }
@@ -307,6 +348,7 @@ private:
         }
         m_player = racer->GetID();
         m_holds.Frame(game, m_heard, m_raceFrame);
+        m_upright.Frame(game, m_heard);
         m_racers.clear();
         for (velm::CModel* model : game.GetRacers()) {
             m_racers.push_back(model->GetID());
@@ -359,6 +401,7 @@ private:
     platform::CInputScript m_input;
     CLineDriver m_line;
     CHoldMeter m_holds;
+    CUprightMeter m_upright;
     std::vector<std::uint32_t> m_racers;
     SKeys m_keys;
     std::vector<std::uint32_t> m_heard;
@@ -374,6 +417,28 @@ private:
     bool m_chose = false;
     bool m_closing = false;
 };
+
+struct SLongest {
+    double seconds = 0.0;
+    std::uint32_t racer = 0;
+};
+
+// Prints every racer's longest spell by the meter, "LABEL racer seconds at x z", and gives the
+// longest of them all.
+template <typename Meter>
+SLongest Report(const char* label, const Meter& meter, const CRaceRun& run) {
+    SLongest longest;
+    for (std::uint32_t racer : run.Racers()) {
+        CVector3 where;
+        const double seconds = meter.Longest(racer, where);
+        std::printf("%s %u %.2f at %.1f %.1f%s\n", label, racer, seconds, where.x, where.z,
+                    racer == run.Player() ? " player" : "");
+        if (seconds > longest.seconds) {
+            longest = {seconds, racer};
+        }
+    }
+    return longest;
+}
 
 bool ReadOptions(int argc, char** argv, SOptions& options) {
     for (int i = 1; i + 1 < argc; i += 2) {
@@ -395,6 +460,8 @@ bool ReadOptions(int argc, char** argv, SOptions& options) {
             options.behind = std::strtod(value.c_str(), nullptr);
         } else if (name == "--expect-hold-under") {
             options.expectHoldUnder = std::strtod(value.c_str(), nullptr);
+        } else if (name == "--expect-upright-under") {
+            options.expectUprightUnder = std::strtod(value.c_str(), nullptr);
         } else if (name == "--expect-top") {
             options.expectTop = std::atoi(value.c_str());
         } else if (name == "--expect-below") {
@@ -418,7 +485,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: race_driver --source DIR --policy line|hold-up [--character NAME] [--lane METRES] "
                      "[--seed N] [--expect-top N] [--expect-below N [--behind SECONDS]] "
-                     "[--expect-hold-under SECONDS] [--log FILE]\n");
+                     "[--expect-hold-under SECONDS] [--expect-upright-under SECONDS] [--log FILE]\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -466,18 +533,8 @@ int main(int argc, char** argv) {
             computerTimes.push_back(finish.time);
         }
     }
-    double longestHold = 0.0;
-    std::uint32_t longestHeld = 0;
-    for (std::uint32_t racer : run.Racers()) {
-        CVector3 where;
-        const double hold = run.Holds().Longest(racer, where);
-        std::printf("hold %u %.2f at %.1f %.1f%s\n", racer, hold, where.x, where.z,
-                    racer == run.Player() ? " player" : "");
-        if (hold > longestHold) {
-            longestHold = hold;
-            longestHeld = racer;
-        }
-    }
+    const SLongest hold = Report("hold", run.Holds(), run);
+    const SLongest spell = Report("upside-down", run.Spells(), run);
     if (!run.Error().empty()) {
         std::fprintf(stderr, "%s\n", run.Error().c_str());
         return 1;
@@ -497,9 +554,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the player placed %d, expected below %d\n", place, options.expectBelow);
         return 1;
     }
-    if (options.expectHoldUnder > 0.0 && longestHold >= options.expectHoldUnder) {
-        std::fprintf(stderr, "racer %u was held by the scenery for %.2f s, expected under %.2f s\n", longestHeld,
-                     longestHold, options.expectHoldUnder);
+    if (options.expectHoldUnder > 0.0 && hold.seconds >= options.expectHoldUnder) {
+        std::fprintf(stderr, "racer %u was held by the scenery for %.2f s, expected under %.2f s\n", hold.racer,
+                     hold.seconds, options.expectHoldUnder);
+        return 1;
+    }
+    if (options.expectUprightUnder > 0.0 && spell.seconds >= options.expectUprightUnder) {
+        std::fprintf(stderr, "racer %u rode upside down for %.2f s, expected under %.2f s\n", spell.racer,
+                     spell.seconds, options.expectUprightUnder);
         return 1;
     }
     return 0;
