@@ -100,12 +100,40 @@ struct SFinish {
     double time = 0.0;
 };
 
+// Per racer, a meter's state, each with the frames of its longest spell and where it was.
+template <typename State>
+class CLongestSpells {
+public:
+    // Seconds of the racer's longest spell, and where it was.
+    double Longest(std::uint32_t racer, CVector3& where) const {
+        const auto found = m_racers.find(racer);
+        if (found == m_racers.end()) {
+            return 0.0;
+        }
+        where = found->second.where;
+        return static_cast<double>(found->second.longest) * kFrameSeconds;
+    }
+
+protected:
+    std::map<std::uint32_t, State> m_racers;
+};
+
+// One racer's hold by the scenery.
+struct SHold {
+    bool open = false;
+    unsigned long start = 0;
+    unsigned long lastTouch = 0;
+    float course = 0.0f;
+    unsigned long longest = 0;
+    CVector3 where;
+};
+
 // Per racer, the longest time it was held by the scenery: a hold starts when the racer touches
 // anything that is not a racer (the physics' contacts of the last step: rocks, floes, the banks'
 // volumes and the terrain, logs) and lasts until the racer is a metre further down the river than
 // where it started, or has touched nothing for a second. A racer sliding along a bank gains its
 // metre at once; one pinned against a rock gains nothing for as long as it stays.
-class CHoldMeter {
+class CHoldMeter : public CLongestSpells<SHold> {
 public:
     void Frame(kelvo::CTumboKelvoGame& game, const std::vector<std::uint32_t>& home, unsigned long frame) {
         velm::phy::CPhysicsWorld* world = velm::GetApp()->GetPhysicsWorld();
@@ -137,7 +165,7 @@ public:
             if (std::find(home.begin(), home.end(), id) != home.end()) {
                 continue;
             }
-            SHold& hold = m_holds[id];
+            SHold& hold = m_racers[id];
             const float course = -racer->GetPosition().z;
             if (std::find(touching.begin(), touching.end(), body) != touching.end()) {
                 hold.lastTouch = frame;
@@ -159,32 +187,20 @@ public:
         }
     }
 
-    // Seconds of the longest hold of the racer, and where it was held.
-    double Longest(std::uint32_t racer, CVector3& where) const {
-        const auto found = m_holds.find(racer);
-        if (found == m_holds.end()) {
-            return 0.0;
-        }
-        where = found->second.where;
-        return static_cast<double>(found->second.longest) * kFrameSeconds;
-    }
-
 private:
-    struct SHold {
-        bool open = false;
-        unsigned long start = 0;
-        unsigned long lastTouch = 0;
-        float course = 0.0f;
-        unsigned long longest = 0;
-        CVector3 where;
-    };
     static constexpr float kGain = 1.0f;
     static constexpr unsigned long kLetGoFrames = 60;
-    std::map<std::uint32_t, SHold> m_holds;
+};
+
+// One racer's time upside down.
+struct SSpell {
+    unsigned long frames = 0;
+    unsigned long longest = 0;
+    CVector3 where;
 };
 
 // Per racer, the longest spell it rode upside down: its up axis below the level.
-class CUprightMeter {
+class CUprightMeter : public CLongestSpells<SSpell> {
 public:
     void Frame(kelvo::CTumboKelvoGame& game, const std::vector<std::uint32_t>& home) {
         for (velm::CModel* model : game.GetRacers()) {
@@ -192,7 +208,7 @@ public:
             if (std::find(home.begin(), home.end(), id) != home.end()) {
                 continue;
             }
-            SSpell& spell = m_spells[id];
+            SSpell& spell = m_racers[id];
             spell.frames = model->GetOrientation().Rotate(CVector3(0.0f, 1.0f, 0.0f)).y < 0.0f ? spell.frames + 1 : 0;
             if (spell.frames > spell.longest) {
                 spell.longest = spell.frames;
@@ -200,24 +216,6 @@ public:
             }
         }
     }
-
-    // Seconds of the racer's longest spell upside down, and where it ended or stands.
-    double Longest(std::uint32_t racer, CVector3& where) const {
-        const auto found = m_spells.find(racer);
-        if (found == m_spells.end()) {
-            return 0.0;
-        }
-        where = found->second.where;
-        return static_cast<double>(found->second.longest) * kFrameSeconds;
-    }
-
-private:
-    struct SSpell {
-        unsigned long frames = 0;
-        unsigned long longest = 0;
-        CVector3 where;
-    };
-    std::map<std::uint32_t, SSpell> m_spells;
 };
 
 class CRaceRun {
