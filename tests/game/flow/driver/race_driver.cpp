@@ -19,8 +19,8 @@
 // unless every racer's longest hold is shorter. It prints each racer's longest spell upside down
 // (its up axis below the level) too, and --expect-upright-under SECONDS fails unless every such
 // spell is shorter. --seed N draws the race's items and the computers' chances from N instead of
-// the fixed run's seed. --log FILE writes every racer's position, speed, place, speed scale and
-// item twice a second.
+// the fixed run's seed. --log FILE writes every racer's position, speed, place, speed scale, item
+// and the hit it is under twice a second.
 //
 //   race_driver --source DIR --policy line|hold-up [--character NAME] [--lane METRES] [--seed N]
 //               [--expect-top N] [--expect-below N [--behind SECONDS]] [--expect-hold-under SECONDS]
@@ -51,6 +51,7 @@
 #include "game/flow/tumbo_kelvo_game.h"
 #include "game/ui/character_selection.h"
 #include "game/ui/start_menu.h"
+#include "game/world/item_hit_effects.h"
 #include "game/world/item_manager.h"
 #include "game/world/racer_controller.h"
 #include "game/world/racer_model.h"
@@ -94,6 +95,25 @@ struct SOptions {
     // downstream.
     float lane = -3.0f;
 };
+
+// The log's letter for what a racer is under: the hit it is taking (S shark, M mine, D drill, P
+// pole), C while its coat makes it invincible, - for nothing.
+char HitLetter(const kelvo::CRacerModel& racer) {
+    const kelvo::CRacerModel::ItemHitEffectFunc* hit = racer.GetHitEffect();
+    if (hit == nullptr) {
+        return racer.IsInvincible() ? 'C' : '-';
+    }
+    if (dynamic_cast<const kelvo::HitBySharkFunc*>(hit) != nullptr) {
+        return 'S';
+    }
+    if (dynamic_cast<const kelvo::HitByMineFunc*>(hit) != nullptr) {
+        return 'M';
+    }
+    if (dynamic_cast<const kelvo::HitByDrillFunc*>(hit) != nullptr) {
+        return 'D';
+    }
+    return dynamic_cast<const kelvo::HitByPoleFunc*>(hit) != nullptr ? 'P' : '?';
+}
 
 struct SFinish {
     std::uint32_t racer = 0;
@@ -388,7 +408,7 @@ private:
                 const CVector3 p = r->GetPosition();
                 m_log << " " << r->GetID() << " " << p.x << " " << p.y << " " << p.z << " "
                       << r->GetLinearVelocity().Length() << " " << r->GetRaceRank() << " " << r->GetSpeedScale() << " "
-                      << r->GetHeldItemType();
+                      << r->GetHeldItemType() << " " << HitLetter(*r);
             }
         }
         m_log << " keys " << m_keys.up << m_keys.left << m_keys.right << m_keys.space << "\n";
