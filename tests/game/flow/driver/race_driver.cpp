@@ -135,6 +135,11 @@ public:
     }
 
 protected:
+    // The state of a racer still out on the course; none for one already home.
+    State* Out(std::uint32_t racer, const std::vector<std::uint32_t>& home) {
+        return std::find(home.begin(), home.end(), racer) != home.end() ? nullptr : &m_racers[racer];
+    }
+
     std::map<std::uint32_t, State> m_racers;
 };
 
@@ -155,13 +160,13 @@ struct SHold {
 // metre at once; one pinned against a rock gains nothing for as long as it stays.
 class CHoldMeter : public CLongestSpells<SHold> {
 public:
-    void Frame(kelvo::CTumboKelvoGame& game, const std::vector<std::uint32_t>& home, unsigned long frame) {
+    void Frame(const std::vector<velm::CModel*>& field, const std::vector<std::uint32_t>& home, unsigned long frame) {
         velm::phy::CPhysicsWorld* world = velm::GetApp()->GetPhysicsWorld();
         if (world == nullptr) {
             return;
         }
         std::vector<std::pair<const velm::phy::CRigidBody*, const kelvo::CRacerModel*>> racers;
-        for (velm::CModel* model : game.GetRacers()) {
+        for (velm::CModel* model : field) {
             if (const auto* racer = dynamic_cast<const kelvo::CRacerModel*>(model)) {
                 racers.emplace_back(racer->GetBody().get(), racer);
             }
@@ -181,11 +186,11 @@ public:
             }
         }
         for (const auto& [body, racer] : racers) {
-            const std::uint32_t id = racer->GetID();
-            if (std::find(home.begin(), home.end(), id) != home.end()) {
+            SHold* out = Out(racer->GetID(), home);
+            if (out == nullptr) {
                 continue;
             }
-            SHold& hold = m_racers[id];
+            SHold& hold = *out;
             const float course = -racer->GetPosition().z;
             if (std::find(touching.begin(), touching.end(), body) != touching.end()) {
                 hold.lastTouch = frame;
@@ -222,13 +227,13 @@ struct SSpell {
 // Per racer, the longest spell it rode upside down: its up axis below the level.
 class CUprightMeter : public CLongestSpells<SSpell> {
 public:
-    void Frame(kelvo::CTumboKelvoGame& game, const std::vector<std::uint32_t>& home) {
-        for (velm::CModel* model : game.GetRacers()) {
-            const std::uint32_t id = model->GetID();
-            if (std::find(home.begin(), home.end(), id) != home.end()) {
+    void Frame(const std::vector<velm::CModel*>& field, const std::vector<std::uint32_t>& home) {
+        for (velm::CModel* model : field) {
+            SSpell* out = Out(model->GetID(), home);
+            if (out == nullptr) {
                 continue;
             }
-            SSpell& spell = m_racers[id];
+            SSpell& spell = *out;
             spell.frames = model->GetOrientation().Rotate(CVector3(0.0f, 1.0f, 0.0f)).y < 0.0f ? spell.frames + 1 : 0;
             if (spell.frames > spell.longest) {
                 spell.longest = spell.frames;
@@ -365,13 +370,15 @@ private:
             return;
         }
         m_player = racer->GetID();
-        m_holds.Frame(game, m_heard, m_raceFrame);
-        m_upright.Frame(game, m_heard);
+        // The field is looked up once a frame for the meters, the log and the driver alike.
+        const std::vector<velm::CModel*> field = game.GetRacers();
+        m_holds.Frame(field, m_heard, m_raceFrame);
+        m_upright.Frame(field, m_heard);
         m_racers.clear();
-        for (velm::CModel* model : game.GetRacers()) {
+        for (velm::CModel* model : field) {
             m_racers.push_back(model->GetID());
         }
-        Log(game);
+        Log(field);
         const bool playerHome = std::find(m_heard.begin(), m_heard.end(), m_player) != m_heard.end();
         // A player stranded for good would hold the run up forever: the computers' last finish
         // ends it a minute later.
@@ -387,7 +394,7 @@ private:
             const velm::ai::CWaypointPath* path = manager != nullptr ? manager->FindPath(kRacingLine) : nullptr;
             if (path != nullptr) {
                 std::vector<SSeenRacer> others;
-                for (velm::CModel* model : game.GetRacers()) {
+                for (velm::CModel* model : field) {
                     if (model != racer) {
                         others.push_back({model->GetPosition()});
                     }
@@ -398,12 +405,12 @@ private:
         Press(frame, want);
     }
 
-    void Log(kelvo::CTumboKelvoGame& game) {
+    void Log(const std::vector<velm::CModel*>& field) {
         if (!m_log.is_open() || m_raceFrame % 30 != 0) {
             return;
         }
         m_log << static_cast<double>(m_raceFrame) * kFrameSeconds;
-        for (velm::CModel* model : game.GetRacers()) {
+        for (velm::CModel* model : field) {
             if (const auto* r = dynamic_cast<const kelvo::CRacerModel*>(model)) {
                 const CVector3 p = r->GetPosition();
                 m_log << " " << r->GetID() << " " << p.x << " " << p.y << " " << p.z << " "
