@@ -441,7 +441,7 @@ def scenery_models():
     p.ellipsoid((0, -0.05, 0), (1.05, 0.85, 1.0), colour='stone', slices=8, stacks=6)
     p.ellipsoid((0.3, 0.4, 0.2), (0.6, 0.45, 0.55), colour='moss', slices=6, stacks=4)
     out['rock'] = p
-    p = Painter(pal.SCENERY['ice'])  # a floe within its hull: a cylinder 1 high, radius 1.45
+    p = Painter(pal.SCENERY['ice'])  # a floe within its hull: a cylinder 1.8 high, radius 1.45
     p.tube((0, -0.1, 0), 1.45, 1.35, 0.8, colour='ice', slices=7)
     p.tube((0, 0.35, 0), 1.2, 1.0, 0.1, colour='snow', slices=7)
     out['ice'] = p

@@ -260,15 +260,18 @@ scenery = [('item_jug', 'item_jug.x', 'TextureMapping.fx', 'TextureMapping', 10,
            # dropped rock sinks to the bed under the racers instead of floating down the river to
            # jam against the floes below. The floe's hull has twice the rock's slices: with 14 a
            # racer that met a floe square on could meet a facet that turned it towards the bank,
-           # and a boom's bank-side floe held such a racer against the bank for good. The hull stays
-           # 1 m tall, its rings within a racer's hull's height: a floe 3 m tall, its rings above and
-           # below a racer's hull, no longer wedges a racer turned against a boom at a slant, but a
-           # racer that never steers then loses so little at the booms that it places in the top
-           # three twice as often.
+           # and a boom's bank-side floe held such a racer against the bank for good. A floe's
+           # point inside a racer's hull takes its normal from the racer's coarse box grid, which
+           # near the racer's nose points back along it: a racer sliding along a boom caught its
+           # nose on a point of the next floe's rim and sat there, once for 41 s. So the hull is
+           # 1.8 m tall with two rings, 0.9 m above and below its middle: clear of a racer riding
+           # level on the river, which meets a floe with its own corners, but in reach of one
+           # tipped on a bank's slope, which the rings push off. Rings 3 m apart reach no racer,
+           # and a racer climbing the bank where a boom meets it was held there for good.
            ('rock', 'rock.x', 'NormalMapping.fx', 'NormalMapping', ROCK_MASS,
             ('Cylinder', 1.8, rc.OBSTACLE_RADIUS['rock'], 2, 14), True, []),
            ('ice', 'ice.x', 'NormalMapping.fx', 'NormalMapping', HEAVY,
-            ('Cylinder', 1.0, rc.OBSTACLE_RADIUS['ice'], 2, 28), True, []),
+            ('Cylinder', 1.8, rc.OBSTACLE_RADIUS['ice'], 1, 28), True, []),
            # The log trap's logs wait, fixed, until its trigger lets them fall.
            ('log1', 'log1.x', 'TextureMapping.fx', 'TextureMapping', 150, ('Cylinder', 6.0, 0.5, 3, 10), True, []),
            ('log2', 'log2.x', 'TextureMapping.fx', 'TextureMapping', 180, ('Cylinder', 7.0, 0.55, 3, 10), True, []),
