@@ -441,8 +441,10 @@ def scenery_models():
     p.ellipsoid((0, -0.05, 0), (1.05, 0.85, 1.0), colour='stone', slices=8, stacks=6)
     p.ellipsoid((0.3, 0.4, 0.2), (0.6, 0.45, 0.55), colour='moss', slices=6, stacks=4)
     out['rock'] = p
-    p = Painter(pal.SCENERY['ice'])  # a floe within its hull: a cylinder 1.8 high, radius 1.45
-    p.tube((0, -0.1, 0), 1.45, 1.35, 0.8, colour='ice', slices=7)
+    # A floe within its hull, a cylinder 1.8 high, radius 1.45: its hull reaches above and below
+    # it, and its ice goes deeper under the water than it stands above.
+    p = Painter(pal.SCENERY['ice'])
+    p.tube((0, -0.2, 0), 1.45, 1.35, 1.0, colour='ice', slices=7)
     p.tube((0, 0.35, 0), 1.2, 1.0, 0.1, colour='snow', slices=7)
     out['ice'] = p
     for name, height, radius in (('log1', 6.0, 0.5), ('log2', 7.0, 0.55), ('log3', 5.0, 0.45)):
