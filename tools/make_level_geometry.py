@@ -6,8 +6,9 @@ tools/river_course.py. The water and terrain records that name them come from ma
 
 Grid file: COLUMNS x ROWS vertices of 60 bytes (position, normal, uv, tangent, binormal, colour),
 row by row downstream, then the 16-bit indices of two triangles per quad, then one 60-byte cell
-record per pair of rows (four corners, then the unit flow vector of river_course.flow: downstream
-along the centreline, turned towards the open water above a barrier).
+record per pair of rows: bands of river_course.BAND_ROWS pairs of rows, each cut across into
+strips (four corners, then the flow vector of river_course.flow, downstream along the centreline
+and turned towards the open water above a barrier, scaled by the strip's share of the speed).
 
 Height map: a 65 x 65 8-bit grey PNG, one pixel per terrain vertex (so the reader takes each pixel
 as it is, without averaging), row 0 at the patch's +z edge. Written with stored deflate blocks, so
@@ -87,15 +88,18 @@ def grid_file(k):
             a = r * rc.COLUMNS + c
             b = (r + 1) * rc.COLUMNS + c
             out += struct.pack('<6H', a, a + 1, b, b, a + 1, b + 1)
-    last = rc.COLUMNS - 1
-    for r in range(rc.ROWS - 1):
-        up, down = rows[r], rows[r + 1]
-        # Corners in the order of a planar water's cell: (-x, -z), (-x, +z), (+x, +z), (+x, -z).
-        corners = (down[0], up[0], up[last], down[last])
-        flow = rc.flow(zs[r], zs[r + 1])
-        for p in corners:
-            out += struct.pack('<3f', *p)
-        out += struct.pack('<3f', *flow)
+    assert (rc.ROWS - 1) % rc.BAND_ROWS == 0 and (rc.ROWS - 1) // rc.BAND_ROWS * len(rc.STRIP_SPEED) == rc.ROWS - 1
+    for r in range(0, rc.ROWS - 1, rc.BAND_ROWS):
+        z_up, z_down = zs[r], zs[r + rc.BAND_ROWS]
+        flow = rc.flow(z_up, z_down)
+        speeds = [1.0] * len(rc.STRIP_SPEED) if rc.full_speed_at((z_up + z_down) / 2) else rc.STRIP_SPEED
+        for k, speed in enumerate(speeds):
+            # Corners in the order of a planar water's cell: (-x, -z), (-x, +z), (+x, +z), (+x, -z).
+            corners = (rc.row_point(z_down, rc.strip_edge(z_down, k)), rc.row_point(z_up, rc.strip_edge(z_up, k)),
+                       rc.row_point(z_up, rc.strip_edge(z_up, k + 1)), rc.row_point(z_down, rc.strip_edge(z_down, k + 1)))
+            for p in corners:
+                out += struct.pack('<3f', *p)
+            out += struct.pack('<3f', *(speed * q for q in flow))
     return bytes(out)
 
 

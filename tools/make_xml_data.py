@@ -182,12 +182,13 @@ def centre(z):
     return rc.centre(z)
 
 # WaveAmp lifts only the drawn surface (the physics floats racers on the rest surface): crests much
-# higher than a tube's thickness would bury the racers in the picture.
+# higher than a tube's thickness would bury the racers in the picture (at 0.22 on the river's finer
+# grid the movie star's tube sank half into them on the start grid).
 WAVE = dict(Amp1=0.06, Freq1=1.2, Phase1=0.0, DirX1=0.2, DirZ1=-1.0, Amp2=0.03, Freq2=2.1, Phase2=0.5, DirX2=-0.4,
             DirZ2=-0.9, BumpHeight=0.35, RefUVDistortion=0.04, WaterBlendWeight=0.6, HDRMultiplier=1.2,
             TexScaleX=0.08, TexScaleZ=0.08, BumpSpeedX=0.0, BumpSpeedZ=-0.08, FresnelBias=0.1, FresnelPow=4.0,
             ShallowWaterColorR=0.1, ShallowWaterColorG=0.45, ShallowWaterColorB=0.45, ShallowWaterColorA=1.0,
-            DeepWaterColorR=0.0, DeepWaterColorG=0.15, DeepWaterColorB=0.3, DeepWaterColorA=1.0, WaveAmp=0.22,
+            DeepWaterColorR=0.0, DeepWaterColorG=0.15, DeepWaterColorB=0.3, DeepWaterColorA=1.0, WaveAmp=0.18,
             WaveFreq=0.8)
 
 def water_section(kind, rows, cols, spacing, pos, grid_file):
@@ -215,7 +216,7 @@ def water_section(kind, rows, cols, spacing, pos, grid_file):
 # The menu pool where the line-up floats: a planar wave water.
 instance('water1.xml', water=water_section(0, 33, 33, 2 * rc.POOL_HALF / 32,
                                            (rc.POOL_CENTRE[0], rc.POOL_LEVEL, rc.POOL_CENTRE[1]), 'none'))
-# The river: eight spline-water segments, each a grid of 9 vertices across and 101 down the
+# The river: eight spline-water segments, each a grid of 7 vertices across and 301 down the
 # stream, read from its grid file.
 for i in range(rc.SEGMENTS):
     n = 20 + i

@@ -40,7 +40,9 @@ RIVER_TOP, RIVER_END = BENDS[0][0], BENDS[-1][0]
 OBSTACLE_RADIUS = {'ice': 1.45, 'rock': 1.1}
 BOOM_SLANT = 0.6       # radians between a boom and the cross row
 BOOM_SPACING = 1.06    # metres between neighbouring floes' centres
-BOOM_OUTER = 13.5
+# The outer floe stands on the bank's foot: at 13.5 m a racer riding the slow water by the bank
+# came round it and was held 10 s between it and the bank.
+BOOM_OUTER = 15.0
 BOOM_INNER = 7.0
 
 
@@ -139,10 +141,33 @@ def racing_offset(z):
     return shift
 
 
-HALF_WIDTH = 18.0         # the water is 36 m across, its edges under the banks: 19 vertices 2 m apart
+HALF_WIDTH = 18.0         # the water is 36 m across, its edges under the banks: 7 vertices 6 m apart
 SEGMENTS = 8              # spline-water records River20 .. River27
-ROWS = 101                # vertices along each segment
-COLUMNS = 19              # vertices across
+ROWS = 301                # vertices along each segment: one flow cell per pair of rows (below)
+COLUMNS = 7               # vertices across: at 3 m apart the finer rows cost a fifth of the frame rate
+# The flow cells: a grid file holds one cell per pair of rows, laid here as bands of BAND_ROWS
+# pairs of rows, each band cut across into strips at STRIP_EDGES, metres from the racing line (the
+# outer edges are the water's). The stream runs fastest along the racing line and slower towards
+# either bank: a strip's flow is its STRIP_SPEED share of the river's speed. So a racer that keeps
+# to the line rides the fast water, and one that rides on wherever the booms turned it spends much
+# of its race in the slow. A fast channel narrower than this slows the player's lane beside the
+# computers' line too.
+# Where a boom turns the stream, and from the final bend's wing to WING_REACH metres above it, every
+# strip runs at full speed (full_speed_at), so that the stream carries a racer along the floes and
+# round their end as before: at half speed there, a racer that never steered was held 5 s at a
+# boom's open end, and one paddling into the wing's bank end 15 s.
+BAND_ROWS = 5
+STRIP_EDGES = [-HALF_WIDTH, -10.0, -6.5, 6.5, 10.0, HALF_WIDTH]
+STRIP_SPEED = [0.5, 0.75, 1.0, 0.75, 0.5]
+WING_REACH = 10.0
+
+
+def strip_edge(z, k):
+    """Signed distance from the centreline at z of the edge between strips k - 1 and k: the inner
+    edges follow the racing line, the outer ones are the water's."""
+    if k == 0 or k == len(STRIP_EDGES) - 1:
+        return STRIP_EDGES[k]
+    return max(-HALF_WIDTH + 2.0, min(HALF_WIDTH - 2.0, racing_offset(z) + STRIP_EDGES[k]))
 
 # The menu pool: the planar water's rectangle and height (33 x 33 vertices 1 m apart).
 POOL_CENTRE = (14.0, 506.0)
@@ -222,6 +247,23 @@ def heading(z):
     return math.atan(slope_x(z))
 
 
+def boom_at(z):
+    """Index of the boom whose strip of turned stream holds the centreline's z, or None."""
+    r = OBSTACLE_RADIUS['ice']
+    found = None
+    for i, ((z0, _), (z1, _)) in enumerate(BOOMS):
+        if z1 - r <= z <= z0 + r + FLOW_REACH:
+            found = i
+    return found
+
+
+def full_speed_at(z):
+    """Whether every strip of the cross row through the centreline's z runs at full speed."""
+    r = OBSTACLE_RADIUS['ice']
+    wing_end = BOOMS[-1][0][0]
+    return boom_at(z) is not None or wing_end - r <= z <= LATE_WING[0] + r + WING_REACH
+
+
 def flow(z_up, z_down):
     """Unit flow of the water between the cross rows through the centreline at z_up and z_down:
     along the centreline, turned along the boom that stands there."""
@@ -230,15 +272,12 @@ def flow(z_up, z_down):
     length = math.sqrt(sum(c * c for c in along))
     along = tuple(c / length for c in along)
     mid = (z_up + z_down) / 2
-    away = 0.0
-    turn = FLOW_TURN
-    r = OBSTACLE_RADIUS['ice']
-    for i, ((z0, o0), (z1, o1)) in enumerate(BOOMS):
-        if z1 - r <= mid <= z0 + r + FLOW_REACH:
-            away = 1.0 if o1 > o0 else -1.0
-            turn = LATE_TURN if i >= FIRST_LATE_BOOM else FLOW_TURN
-    if away == 0.0:
+    boom = boom_at(mid)
+    if boom is None:
         return along
+    (_, o0), (_, o1) = BOOMS[boom]
+    away = 1.0 if o1 > o0 else -1.0
+    turn = LATE_TURN if boom >= FIRST_LATE_BOOM else FLOW_TURN
     # The horizontal part turns about the vertical towards the boom's open end, the fall stays.
     ax, az = across(mid)
     horizontal = math.hypot(along[0], along[2])
@@ -255,12 +294,17 @@ def segment_rows(k):
     return [z0 + (z1 - z0) * r / (ROWS - 1) for r in range(ROWS)]
 
 
-def row_points(z):
-    """World positions of the COLUMNS vertices of the cross row through the centreline at z."""
+def row_point(z, offset):
+    """World position on the cross row through the centreline at z, offset metres across it."""
     cx, y = centre(z)
     ax, az = across(z)
+    return cx + ax * offset, y, z + az * offset
+
+
+def row_points(z):
+    """World positions of the COLUMNS vertices of the cross row through the centreline at z."""
     spacing = 2 * HALF_WIDTH / (COLUMNS - 1)
-    return [(cx + ax * (c * spacing - HALF_WIDTH), y, z + az * (c * spacing - HALF_WIDTH)) for c in range(COLUMNS)]
+    return [row_point(z, c * spacing - HALF_WIDTH) for c in range(COLUMNS)]
 
 
 def project(x, z):

@@ -40,9 +40,9 @@ constexpr float kRiverDensity = 2.0f * 70.0f / (1.2f * 1.0f * 2.0f * 1.331f);
 constexpr float kPaddle = 14.0f * 1.1f;
 constexpr float kAccel = 0.6f;
 constexpr float kFrame = 1.0f / 60.0f;
-// The shipped water: eight grids of 19 x 101 vertices, a cell per pair of rows.
-constexpr std::uint32_t kColumns = 19;
-constexpr std::uint32_t kRows = 101;
+// The shipped water: eight grids of 7 x 301 vertices, a flow cell per pair of rows.
+constexpr std::uint32_t kColumns = 7;
+constexpr std::uint32_t kRows = 301;
 
 class CourseBoomsTest : public tktest::CShippedGameTest {
 protected:

@@ -114,6 +114,7 @@ protected:
 };
 
 TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
+    constexpr std::uint32_t kStrips = 5;
     const velm::phy::CGridCell* previous = nullptr;
     for (const auto& water : m_river) {
         const SModelData::SWaterData& w = *water;
@@ -123,22 +124,43 @@ TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
         const std::uintmax_t i = (columns - 1) * static_cast<std::uintmax_t>(w.m_vertPerCol - 1) * 6;
         EXPECT_EQ(std::filesystem::file_size(w.m_gridFileName), v * 60 + i * 2 + (w.m_vertPerCol - 1) * 60);
         EXPECT_LT(*std::max_element(w.m_indices.begin(), w.m_indices.end()), v);
-        // Cell r spans the end vertices of rows r and r + 1 and shares its upstream edge with the
-        // cell before it, across segments too; its flow is a unit vector downstream, turned at most
-        // half a right angle where it runs along a boom of floes.
-        for (std::uint32_t r = 0; r < w.m_cells.size(); ++r) {
-            const velm::phy::CGridCell& cell = w.m_cells[r];
-            EXPECT_EQ(cell.GetFirst()[1], Vertex(w, r * columns)) << r;
-            EXPECT_EQ(cell.GetSecond()[2], Vertex(w, (r + 2) * columns - 1)) << r;
-            if (previous != nullptr) {
-                EXPECT_EQ(cell.GetFirst()[1], previous->GetFirst()[0]) << r;
-                EXPECT_EQ(cell.GetFirst()[2], previous->GetSecond()[2]) << r;
+        // The cells come in bands of five across the river, one band per five pairs of rows: a band
+        // spans rows r to r + 5 from the left end vertices to the right ones, its strips meet edge
+        // to edge, and each shares its upstream edge with the same strip of the band before it,
+        // across segments too. The flow runs downstream, turned at most half a right angle where it
+        // runs along a boom of floes: at full speed in the middle strip, along the racing line, and
+        // in the same direction no faster towards either bank, down to half speed.
+        ASSERT_EQ(w.m_cells.size() % kStrips, 0u);
+        for (std::uint32_t band = 0; band < w.m_cells.size() / kStrips; ++band) {
+            const velm::phy::CGridCell* strips = &w.m_cells[band * kStrips];
+            const std::uint32_t r = band * kStrips;
+            SCOPED_TRACE("band " + std::to_string(band));
+            EXPECT_EQ(strips[0].GetFirst()[1], Vertex(w, r * columns));
+            EXPECT_EQ(strips[0].GetFirst()[0], Vertex(w, (r + kStrips) * columns));
+            EXPECT_EQ(strips[kStrips - 1].GetFirst()[2], Vertex(w, (r + 1) * columns - 1));
+            EXPECT_EQ(strips[kStrips - 1].GetSecond()[2], Vertex(w, (r + kStrips + 1) * columns - 1));
+            const CVector3 along = strips[kStrips / 2].GetFlow();
+            EXPECT_NEAR(along.Length(), 1.0f, 1e-4f);
+            EXPECT_LT(along.z, -0.65f);
+            EXPECT_LE(along.y, 0.0f) << "the water runs uphill";
+            for (std::uint32_t k = 0; k < kStrips; ++k) {
+                const velm::phy::CGridCell& cell = strips[k];
+                EXPECT_GT(cell.GetFirst().GetNormal().y, 0.9f) << k;
+                const float speed = cell.GetFlow().Length();
+                EXPECT_GE(speed, 0.5f - 1e-4f) << k;
+                EXPECT_LT((cell.GetFlow() / speed - along).Length(), 1e-4f) << k;
+                if (k + 1 < kStrips) {
+                    EXPECT_EQ(cell.GetFirst()[2], strips[k + 1].GetFirst()[1]) << k;
+                    EXPECT_EQ(cell.GetSecond()[2], strips[k + 1].GetFirst()[0]) << k;
+                    const float next = strips[k + 1].GetFlow().Length();
+                    EXPECT_TRUE(k < kStrips / 2 ? speed <= next + 1e-4f : next <= speed + 1e-4f) << k;
+                }
+                if (previous != nullptr) {
+                    EXPECT_EQ(cell.GetFirst()[1], previous[k].GetFirst()[0]) << k;
+                    EXPECT_EQ(cell.GetFirst()[2], previous[k].GetSecond()[2]) << k;
+                }
             }
-            EXPECT_GT(cell.GetFirst().GetNormal().y, 0.9f) << r;
-            EXPECT_NEAR(cell.GetFlow().Length(), 1.0f, 1e-4f) << r;
-            EXPECT_LT(cell.GetFlow().z, -0.65f) << r;
-            EXPECT_LE(cell.GetFlow().y, 0.0f) << r << ": the water runs uphill";
-            previous = &cell;
+            previous = strips;
         }
     }
 }
