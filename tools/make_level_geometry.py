@@ -88,16 +88,18 @@ def grid_file(k):
             a = r * rc.COLUMNS + c
             b = (r + 1) * rc.COLUMNS + c
             out += struct.pack('<6H', a, a + 1, b, b, a + 1, b + 1)
-    assert (rc.ROWS - 1) % rc.BAND_ROWS == 0 and (rc.ROWS - 1) // rc.BAND_ROWS * len(rc.STRIP_SPEED) == rc.ROWS - 1
+    # One band of strips per BAND_ROWS pairs of rows gives exactly one cell per pair.
+    assert len(rc.STRIP_SPEED) == rc.BAND_ROWS and (rc.ROWS - 1) % rc.BAND_ROWS == 0
+    edges = range(len(rc.STRIP_EDGES))
     for r in range(0, rc.ROWS - 1, rc.BAND_ROWS):
         z_up, z_down = zs[r], zs[r + rc.BAND_ROWS]
+        up = [rc.row_point(z_up, rc.strip_edge(z_up, k)) for k in edges]
+        down = [rc.row_point(z_down, rc.strip_edge(z_down, k)) for k in edges]
         flow = rc.flow(z_up, z_down)
         speeds = [1.0] * len(rc.STRIP_SPEED) if rc.full_speed_at((z_up + z_down) / 2) else rc.STRIP_SPEED
         for k, speed in enumerate(speeds):
             # Corners in the order of a planar water's cell: (-x, -z), (-x, +z), (+x, +z), (+x, -z).
-            corners = (rc.row_point(z_down, rc.strip_edge(z_down, k)), rc.row_point(z_up, rc.strip_edge(z_up, k)),
-                       rc.row_point(z_up, rc.strip_edge(z_up, k + 1)), rc.row_point(z_down, rc.strip_edge(z_down, k + 1)))
-            for p in corners:
+            for p in (down[k], up[k], up[k + 1], down[k + 1]):
                 out += struct.pack('<3f', *p)
             out += struct.pack('<3f', *(speed * q for q in flow))
     return bytes(out)

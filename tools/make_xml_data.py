@@ -216,8 +216,8 @@ def water_section(kind, rows, cols, spacing, pos, grid_file):
 # The menu pool where the line-up floats: a planar wave water.
 instance('water1.xml', water=water_section(0, 33, 33, 2 * rc.POOL_HALF / 32,
                                            (rc.POOL_CENTRE[0], rc.POOL_LEVEL, rc.POOL_CENTRE[1]), 'none'))
-# The river: eight spline-water segments, each a grid of 7 vertices across and 301 down the
-# stream, read from its grid file.
+# The river: eight spline-water segments, each a grid of rc.COLUMNS vertices across and rc.ROWS
+# down the stream, read from its grid file.
 for i in range(rc.SEGMENTS):
     n = 20 + i
     instance('River%d.xml' % n,

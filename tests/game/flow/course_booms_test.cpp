@@ -19,14 +19,15 @@
 #include "engine/phy/buoyancy_force.h"
 #include "engine/phy/collision_hull.h"
 #include "engine/phy/ext_force_cntrl.h"
-#include "engine/phy/grid_file.h"
 #include "engine/phy/physics_world.h"
 #include "engine/phy/rigid_body.h"
 #include "engine/phy/water_field.h"
+#include "game/content/instance_readers.h"
 #include "game/content/object_type.h"
 #include "game/events/creation_events.h"
 #include "game/flow/tumbo_kelvo_game.h"
 #include "level_fixture.h"
+#include "libs/common/xml_reader.h"
 #include "river_racer.h"
 
 namespace {
@@ -40,9 +41,6 @@ constexpr float kRiverDensity = 2.0f * 70.0f / (1.2f * 1.0f * 2.0f * 1.331f);
 constexpr float kPaddle = 14.0f * 1.1f;
 constexpr float kAccel = 0.6f;
 constexpr float kFrame = 1.0f / 60.0f;
-// The shipped water: eight grids of 7 x 301 vertices, a flow cell per pair of rows.
-constexpr std::uint32_t kColumns = 7;
-constexpr std::uint32_t kRows = 301;
 
 class CourseBoomsTest : public tktest::CShippedGameTest {
 protected:
@@ -50,15 +48,16 @@ protected:
         tktest::CShippedGameTest::SetUp();
         velm::phy::SetRiverDensity(kRiverDensity);
         velm::phy::SetRiverSpeed(kRiverSpeed);
+        // The river as the level loads it: each water record with its grid file.
         for (int segment = 20; segment < 28; ++segment) {
-            std::vector<unsigned char> vertices(kColumns * kRows * velm::phy::kGridVertexBytes);
-            std::vector<std::uint16_t> indices((kColumns - 1) * (kRows - 1) * 6);
-            std::vector<velm::phy::CGridCell> cells;
-            const std::string name = "../../../../data/files/grids/River" + std::to_string(segment) + ".vbib";
-            ASSERT_TRUE(velm::phy::ReadGridFile(name, vertices.data(), kColumns * kRows, indices.data(),
-                                                static_cast<std::uint32_t>(indices.size()), cells, kRows - 1))
-                << name;
-            m_world.AddWaterField(static_cast<std::uint32_t>(segment), std::make_shared<velm::phy::CWaterField>(cells));
+            common::CXmlReader reader;
+            reader.Load("../../../../data/files/xmlfiles/River" + std::to_string(segment) + ".xml");
+            reader.Enter("InstanceData");
+            std::unique_ptr<kelvo::SModelData::SWaterData> water;
+            kelvo::ReadWaterData(reader, water);
+            ASSERT_NE(water, nullptr) << "River" << segment;
+            m_world.AddWaterField(static_cast<std::uint32_t>(segment),
+                                  std::make_shared<velm::phy::CWaterField>(water->m_cells));
         }
         // Every floe of the first track, where the level places it.
         std::ifstream level("../../../../data/files/xmlfiles/race_track1.xml");
