@@ -8,7 +8,8 @@ Grid file: COLUMNS x ROWS vertices of 60 bytes (position, normal, uv, tangent, b
 row by row downstream, then the 16-bit indices of two triangles per quad, then one 60-byte cell
 record per pair of rows: bands of river_course.BAND_ROWS pairs of rows, each cut across into
 strips (four corners, then the flow vector of river_course.flow, downstream along the centreline
-and turned towards the open water above a barrier, scaled by the strip's share of the speed).
+and turned towards the open water above a barrier but by the far bank, scaled by the strip's share
+of the speed).
 
 Height map: a 65 x 65 8-bit grey PNG, one pixel per terrain vertex (so the reader takes each pixel
 as it is, without averaging), row 0 at the patch's +z edge. Written with stored deflate blocks, so
@@ -95,13 +96,12 @@ def grid_file(k):
         z_up, z_down = zs[r], zs[r + rc.BAND_ROWS]
         up = [rc.row_point(z_up, rc.strip_edge(z_up, k)) for k in edges]
         down = [rc.row_point(z_down, rc.strip_edge(z_down, k)) for k in edges]
-        flow = rc.flow(z_up, z_down)
         speeds = [1.0] * len(rc.STRIP_SPEED) if rc.full_speed_at((z_up + z_down) / 2) else rc.STRIP_SPEED
         for k, speed in enumerate(speeds):
             # Corners in the order of a planar water's cell: (-x, -z), (-x, +z), (+x, +z), (+x, -z).
             for p in (down[k], up[k], up[k + 1], down[k + 1]):
                 out += struct.pack('<3f', *p)
-            out += struct.pack('<3f', *(speed * q for q in flow))
+            out += struct.pack('<3f', *(speed * q for q in rc.flow(z_up, z_down, k)))
     return bytes(out)
 
 

@@ -123,6 +123,9 @@ OBSTACLES = _floes()
 # racer that never steered was held a minute at the last reach's boom's open end).
 FLOW_REACH = 3.5
 FLOW_TURN = 0.8
+# Across the river from a boom the stream runs straight on: turned there too, it drove racers on
+# the open side up the far bank's beach, out of the water, where one sat 11 s.
+FAR_STRIPS = 2
 # The racing line leaves the centreline for the open half along each reach, LINE_SHIFT metres at
 # its middle, easing back over LINE_EASE metres before and after.
 LINE_SHIFT = 3.0
@@ -264,9 +267,10 @@ def full_speed_at(z):
     return boom_at(z) is not None or wing_end - r <= z <= LATE_WING[0] + r + WING_REACH
 
 
-def flow(z_up, z_down):
-    """Unit flow of the water between the cross rows through the centreline at z_up and z_down:
-    along the centreline, turned along the boom that stands there."""
+def flow(z_up, z_down, strip):
+    """Unit flow of strip `strip` (0 by the -x bank) of the water between the cross rows through the
+    centreline at z_up and z_down: along the centreline, turned along the boom that stands there
+    except in the FAR_STRIPS by the bank across from it."""
     (x0, y0), (x1, y1) = centre(z_up), centre(z_down)
     along = (x1 - x0, y1 - y0, z_down - z_up)
     length = math.sqrt(sum(c * c for c in along))
@@ -277,6 +281,9 @@ def flow(z_up, z_down):
         return along
     (_, o0), (_, o1) = BOOMS[boom]
     away = 1.0 if o1 > o0 else -1.0
+    far = range(FAR_STRIPS) if away < 0 else range(len(STRIP_SPEED) - FAR_STRIPS, len(STRIP_SPEED))
+    if strip in far:
+        return along
     turn = LATE_TURN if boom >= FIRST_LATE_BOOM else FLOW_TURN
     # The horizontal part turns about the vertical towards the boom's open end, the fall stays.
     ax, az = across(mid)

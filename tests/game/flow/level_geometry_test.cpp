@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -129,7 +130,9 @@ TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
         // to edge, and each shares its upstream edge with the same strip of the band before it,
         // across segments too. The flow runs downstream, turned at most half a right angle where it
         // runs along a boom of floes: at full speed in the middle strip, along the racing line, and
-        // in the same direction no faster towards either bank, down to half speed.
+        // in the same direction no faster towards either bank, down to half speed; but the two
+        // strips on the side a boom's stream turns towards run straighter on, or the stream would
+        // drive racers up that bank.
         ASSERT_EQ(w.m_cells.size() % kStrips, 0u);
         for (std::uint32_t band = 0; band < w.m_cells.size() / kStrips; ++band) {
             const velm::phy::CGridCell* strips = &w.m_cells[band * kStrips];
@@ -143,12 +146,22 @@ TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
             EXPECT_NEAR(along.Length(), 1.0f, 1e-4f);
             EXPECT_LT(along.z, -0.65f);
             EXPECT_LE(along.y, 0.0f) << "the water runs uphill";
+            const CVector3 across = (strips[kStrips - 1].GetFirst()[2] - strips[0].GetFirst()[1]).GetNormalized();
+            const float turn = along.Dot(across);
             for (std::uint32_t k = 0; k < kStrips; ++k) {
                 const velm::phy::CGridCell& cell = strips[k];
                 EXPECT_GT(cell.GetFirst().GetNormal().y, 0.9f) << k;
                 const float speed = cell.GetFlow().Length();
                 EXPECT_GE(speed, 0.5f - 1e-4f) << k;
-                EXPECT_LT((cell.GetFlow() / speed - along).Length(), 1e-4f) << k;
+                const CVector3 direction = cell.GetFlow() / speed;
+                if ((direction - along).Length() >= 1e-4f) {
+                    EXPECT_TRUE(turn < 0.0f ? k < 2 : k + 2 >= kStrips) << k << ": turned another way than the middle";
+                    EXPECT_LT(std::fabs(direction.Dot(across)), std::fabs(turn) - 0.1f) << k;
+                }
+                const float towardsBank = k == 0 ? -direction.Dot(across) : direction.Dot(across);
+                if (k == 0 || k + 1 == kStrips) {
+                    EXPECT_LT(towardsBank, 0.3f) << k << ": the stream runs up the bank";
+                }
                 if (k + 1 < kStrips) {
                     EXPECT_EQ(cell.GetFirst()[2], strips[k + 1].GetFirst()[1]) << k;
                     EXPECT_EQ(cell.GetSecond()[2], strips[k + 1].GetFirst()[0]) << k;
