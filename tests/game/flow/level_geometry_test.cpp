@@ -158,8 +158,8 @@ TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
                     EXPECT_TRUE(turn < 0.0f ? k < 2 : k + 2 >= kStrips) << k << ": turned another way than the middle";
                     EXPECT_LT(std::fabs(direction.Dot(across)), std::fabs(turn) - 0.1f) << k;
                 }
-                const float towardsBank = k == 0 ? -direction.Dot(across) : direction.Dot(across);
                 if (k == 0 || k + 1 == kStrips) {
+                    const float towardsBank = (k == 0 ? -1.0f : 1.0f) * direction.Dot(across);
                     EXPECT_LT(towardsBank, 0.3f) << k << ": the stream runs up the bank";
                 }
                 if (k + 1 < kStrips) {
