@@ -7,7 +7,7 @@ tools/river_course.py. The water and terrain records that name them come from ma
 Grid file: COLUMNS x ROWS vertices of 60 bytes (position, normal, uv, tangent, binormal, colour),
 row by row downstream, then the 16-bit indices of two triangles per quad, then one 60-byte cell
 record per pair of rows: bands of river_course.BAND_ROWS pairs of rows, each cut across into
-strips (four corners, then the flow vector of river_course.flow, downstream along the centreline
+strips (four corners, then the flow vector of river_course.flows, downstream along the centreline
 and turned towards the open water above a barrier but by the far bank, scaled by the strip's share
 of the speed).
 
@@ -97,11 +97,11 @@ def grid_file(k):
         up = [rc.row_point(z_up, rc.strip_edge(z_up, k)) for k in edges]
         down = [rc.row_point(z_down, rc.strip_edge(z_down, k)) for k in edges]
         speeds = [1.0] * len(rc.STRIP_SPEED) if rc.full_speed_at((z_up + z_down) / 2) else rc.STRIP_SPEED
-        for k, speed in enumerate(speeds):
+        for k, (speed, flow) in enumerate(zip(speeds, rc.flows(z_up, z_down))):
             # Corners in the order of a planar water's cell: (-x, -z), (-x, +z), (+x, +z), (+x, -z).
             for p in (down[k], up[k], up[k + 1], down[k + 1]):
                 out += struct.pack('<3f', *p)
-            out += struct.pack('<3f', *(speed * q for q in rc.flow(z_up, z_down, k)))
+            out += struct.pack('<3f', *(speed * q for q in flow))
     return bytes(out)
 
 

@@ -267,23 +267,21 @@ def full_speed_at(z):
     return boom_at(z) is not None or wing_end - r <= z <= LATE_WING[0] + r + WING_REACH
 
 
-def flow(z_up, z_down, strip):
-    """Unit flow of strip `strip` (0 by the -x bank) of the water between the cross rows through the
+def flows(z_up, z_down):
+    """Unit flow of each strip, from the -x bank, of the water between the cross rows through the
     centreline at z_up and z_down: along the centreline, turned along the boom that stands there
     except in the FAR_STRIPS by the bank across from it."""
     (x0, y0), (x1, y1) = centre(z_up), centre(z_down)
     along = (x1 - x0, y1 - y0, z_down - z_up)
     length = math.sqrt(sum(c * c for c in along))
     along = tuple(c / length for c in along)
+    strips = len(STRIP_SPEED)
     mid = (z_up + z_down) / 2
     boom = boom_at(mid)
     if boom is None:
-        return along
+        return [along] * strips
     (_, o0), (_, o1) = BOOMS[boom]
     away = 1.0 if o1 > o0 else -1.0
-    far = range(FAR_STRIPS) if away < 0 else range(len(STRIP_SPEED) - FAR_STRIPS, len(STRIP_SPEED))
-    if strip in far:
-        return along
     turn = LATE_TURN if boom >= FIRST_LATE_BOOM else FLOW_TURN
     # The horizontal part turns about the vertical towards the boom's open end, the fall stays.
     ax, az = across(mid)
@@ -291,7 +289,9 @@ def flow(z_up, z_down, strip):
     c, s = math.cos(turn), math.sin(turn) * horizontal * away
     f = (along[0] * c + ax * s, along[1], along[2] * c + az * s)
     length = math.sqrt(sum(q * q for q in f))
-    return tuple(q / length for q in f)
+    turned = tuple(q / length for q in f)
+    far = range(FAR_STRIPS) if away < 0 else range(strips - FAR_STRIPS, strips)
+    return [along if k in far else turned for k in range(strips)]
 
 
 def segment_rows(k):

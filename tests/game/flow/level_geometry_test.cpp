@@ -116,6 +116,8 @@ protected:
 
 TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
     constexpr std::uint32_t kStrips = 5;
+    // Across the river from a boom, this many strips by the bank run straight on.
+    constexpr std::uint32_t kFarStrips = 2;
     const velm::phy::CGridCell* previous = nullptr;
     for (const auto& water : m_river) {
         const SModelData::SWaterData& w = *water;
@@ -130,9 +132,9 @@ TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
         // to edge, and each shares its upstream edge with the same strip of the band before it,
         // across segments too. The flow runs downstream, turned at most half a right angle where it
         // runs along a boom of floes: at full speed in the middle strip, along the racing line, and
-        // in the same direction no faster towards either bank, down to half speed; but the two
-        // strips on the side a boom's stream turns towards run straighter on, or the stream would
-        // drive racers up that bank.
+        // in the same direction no faster towards either bank, down to half speed; but the strips
+        // on the side a boom's stream turns towards run straighter on, or the stream would drive
+        // racers up that bank.
         ASSERT_EQ(w.m_cells.size() % kStrips, 0u);
         for (std::uint32_t band = 0; band < w.m_cells.size() / kStrips; ++band) {
             const velm::phy::CGridCell* strips = &w.m_cells[band * kStrips];
@@ -155,7 +157,8 @@ TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
                 EXPECT_GE(speed, 0.5f - 1e-4f) << k;
                 const CVector3 direction = cell.GetFlow() / speed;
                 if ((direction - along).Length() >= 1e-4f) {
-                    EXPECT_TRUE(turn < 0.0f ? k < 2 : k + 2 >= kStrips) << k << ": turned another way than the middle";
+                    EXPECT_TRUE(turn < 0.0f ? k < kFarStrips : k + kFarStrips >= kStrips)
+                        << k << ": turned another way than the middle";
                     EXPECT_LT(std::fabs(direction.Dot(across)), std::fabs(turn) - 0.1f) << k;
                 }
                 if (k == 0 || k + 1 == kStrips) {
