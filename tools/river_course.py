@@ -43,6 +43,11 @@ BOOM_SPACING = 1.06    # metres between neighbouring floes' centres
 # The outer floe stands on the bank's foot: at 13.5 m a racer riding the slow water by the bank
 # came round it and was held 10 s between it and the bank.
 BOOM_OUTER = 15.0
+# Past the outer floe the boom's line runs on up the bank's slope to BANK_END, where no racer rides:
+# a racer a fishing pole had flung onto the beach beside a boom met its outer floe on the floe's bank
+# side, was pushed on up the beach, out of the stream, and sat there half a minute. Along the
+# slanting line every floe a racer meets turns it towards the river.
+BANK_END = 16.5
 BOOM_INNER = 7.0
 
 
@@ -77,9 +82,11 @@ LATE_TURN = 0.55
 # and a wing of floes runs from the bank at LATE_WING (z, offset) down to the boom's outer floe. It
 # meets a racer riding the bank at a glancing slant and slides it off the beach into the boom, where
 # the stream carries it round; without it such a racer slipped by along the bank to the near end of
-# the slanting finish line and won.
+# the slanting finish line and won. Its bank end stands up the slope at BANK_END: from the bank's
+# foot, a computer that had come down the beach beside it sat 15 s on its bank side, steering
+# through the boom for the racing line beyond.
 LATE_FLOE_REACH = 12.0
-LATE_WING = (-1108.0, -14.6)
+LATE_WING = (-1108.0, -BANK_END)
 
 
 def _booms():
@@ -106,8 +113,18 @@ def _row(start, end):
     return [(z0 + (z1 - z0) * i / gaps, o0 + (o1 - o0) * i / gaps) for i in range(gaps)]
 
 
+def _up_the_bank(start, end):
+    """Where the line from end through start, run on past start, reaches BANK_END across."""
+    (z0, o0), (z1, o1) = start, end
+    t = (BANK_END - abs(o0)) / abs(o0 - o1)
+    return z0 + (z0 - z1) * t, o0 + (o0 - o1) * t
+
+
 def _floes():
     rows = [_row(start, end) + [end] for start, end in BOOMS]
+    # The reaches' booms run on up the bank.
+    reaches_booms = rows[:FIRST_LATE_BOOM]
+    rows[:FIRST_LATE_BOOM] = [_row(_up_the_bank(row[0], row[-1]), row[0]) + row for row in reaches_booms]
     late = [[f for f in row if abs(f[1]) <= LATE_FLOE_REACH] for row in rows[FIRST_LATE_BOOM:]]
     found = [f for row in rows[:FIRST_LATE_BOOM] + late for f in row]
     # The final bend's wing, from the bank to the outer floe of its boom (the last).

@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <regex>
-#include <sstream>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +27,7 @@
 #include "level_fixture.h"
 #include "libs/common/xml_reader.h"
 #include "river_racer.h"
+#include "shipped_floes.h"
 
 namespace {
 
@@ -41,6 +40,10 @@ constexpr float kRiverDensity = 2.0f * 70.0f / (1.2f * 1.0f * 2.0f * 1.331f);
 constexpr float kPaddle = 14.0f * 1.1f;
 constexpr float kAccel = 0.6f;
 constexpr float kFrame = 1.0f / 60.0f;
+// A water vertex's bytes in a grid file; its position comes first.
+constexpr std::size_t kVertexBytes = 60;
+// Metres across from the centreline where the bank's slope rises out of the water.
+constexpr float kBankFoot = 15.05f;
 
 class CourseBoomsTest : public tktest::CShippedGameTest {
 protected:
@@ -56,22 +59,22 @@ protected:
             std::unique_ptr<kelvo::SModelData::SWaterData> water;
             kelvo::ReadWaterData(reader, water);
             ASSERT_NE(water, nullptr) << "River" << segment;
+            // The water's middle column of vertices follows the river's centreline.
+            const auto columns = static_cast<std::uint32_t>(water->m_vertPerRow);
+            for (std::uint32_t v = columns / 2; v < water->m_vertexCount; v += columns) {
+                float xyz[3];
+                std::memcpy(xyz, water->m_vertices.data() + static_cast<std::size_t>(v) * kVertexBytes, sizeof xyz);
+                m_centreline.emplace_back(xyz[0], xyz[1], xyz[2]);
+            }
             m_world.AddWaterField(static_cast<std::uint32_t>(segment),
                                   std::make_shared<velm::phy::CWaterField>(water->m_cells));
         }
         // Every floe of the first track, where the level places it.
-        std::ifstream level("../../../../data/files/xmlfiles/race_track1.xml");
-        std::stringstream text;
-        text << level.rdbuf();
-        const std::string xml = text.str();
-        const std::regex floe(
-            R"(<Type>ice</Type>\s*<Pos>\s*<entry>TRUE</entry>\s*<x>([-0-9.e]+)</x>\s*<y>([-0-9.e]+)</y>\s*<z>([-0-9.e]+)</z>)");
-        for (auto it = std::sregex_iterator(xml.begin(), xml.end(), floe); it != std::sregex_iterator(); ++it) {
-            const CVector3 at(std::stof((*it)[1]), std::stof((*it)[2]), std::stof((*it)[3]));
+        m_floes = tktest::ShippedFloes("../../../../data/files/xmlfiles/race_track1.xml");
+        for (const CVector3& at : m_floes) {
             const std::uint32_t id = velm::NewObjectID();
             velm::TriggerEvent(kelvo::CCreateEnvObjEvt("IceModelData", id, 1, 0, kelvo::OBJECT_ENVIRONMENT, &at, 0));
             m_world.AddBody(id, Model(id)->GetBody());
-            m_floes.push_back(at);
         }
     }
     void TearDown() override {
@@ -91,27 +94,22 @@ protected:
         return body;
     }
 
-    // The booms: the floes in runs along the river, each run's floes within a few metres of the
-    // next one's.
-    std::vector<std::vector<CVector3>> Booms() const {
-        std::vector<CVector3> floes = m_floes;
-        std::sort(floes.begin(), floes.end(), [](const CVector3& a, const CVector3& b) { return a.z > b.z; });
-        std::vector<std::vector<CVector3>> booms;
-        for (const CVector3& f : floes) {
-            if (booms.empty() || booms.back().back().z - f.z > 3.0f) {
-                booms.emplace_back();
-            }
-            booms.back().push_back(f);
-        }
-        return booms;
+    // How far across the river from its centreline a floe stands.
+    float Across(const CVector3& floe) const {
+        const auto nearest =
+            std::min_element(m_centreline.begin(), m_centreline.end(), [&floe](const CVector3& a, const CVector3& b) {
+                return std::fabs(a.z - floe.z) < std::fabs(b.z - floe.z);
+            });
+        return std::fabs(floe.x - nearest->x);
     }
 
     velm::phy::CPhysicsWorld m_world;
     std::vector<CVector3> m_floes;
+    std::vector<CVector3> m_centreline;
 };
 
 TEST_F(CourseBoomsTest, ARacerPaddlingStraightIntoABoomIsCarriedAlongItAndPastItWithoutBeingHeld) {
-    const std::vector<std::vector<CVector3>> booms = Booms();
+    const std::vector<std::vector<CVector3>> booms = tktest::BoomRuns(m_floes);
     ASSERT_GE(booms.size(), 6u) << m_floes.size() << " floes";
     // Three booms of each hand, each met at its bank's end, its middle and its open end, head on
     // into a floe and half a metre off either side of it.
@@ -127,7 +125,14 @@ TEST_F(CourseBoomsTest, ARacerPaddlingStraightIntoABoomIsCarriedAlongItAndPastIt
             length += (boom[f] - boom[f - 1]).Length();
         }
         const float allowed = 6.0f + length / 3.0f;
-        for (std::size_t f : {std::size_t{1}, boom.size() / 2, boom.size() - 1}) {
+        // The run goes on up the bank's slope, where no racer floats: its bank's end in the water
+        // is the first floe at the bank's foot, kBankFoot across, or nearer the middle.
+        std::size_t foot = 0;
+        while (foot + 1 < boom.size() && Across(boom[foot]) > kBankFoot) {
+            ++foot;
+        }
+        ASSERT_LT(foot + 2, boom.size()) << "boom " << b << " stands on the bank";
+        for (std::size_t f : {foot + 1, boom.size() / 2, boom.size() - 1}) {
             for (float off : {-0.5f, 0.0f, 0.5f}) {
                 SCOPED_TRACE("boom " + std::to_string(b) + " floe " + std::to_string(f) + " off " +
                              std::to_string(off));

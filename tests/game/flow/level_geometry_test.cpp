@@ -27,6 +27,7 @@
 #include "game/flow/level_loader.h"
 #include "game/flow/surface_makers.h"
 #include "libs/common/xml_reader.h"
+#include "shipped_floes.h"
 
 namespace {
 
@@ -345,6 +346,24 @@ TEST_F(TerrainGeometryTest, GroundStaysUnderTheWaterRisesOnTheBanksAndPatchesMee
             ASSERT_TRUE(upstream.GetHeight(x, edge, a, normal) && downstream.GetHeight(x, edge, b, normal));
             EXPECT_NEAR(a, b, 1e-3f) << "patches " << k + 1 << " and " << k + 2 << " at x " << x;
         }
+    }
+}
+
+// Every boom, and the final bend's wing, ends up the bank's slope, where no racer rides: with its
+// end floe on the bank's foot, a racer a fishing pole had flung onto the beach beside a boom (onto
+// ground 0.8 m above the water) met that floe on its bank side, was pushed further up and sat
+// there half a minute, out of the stream; a computer that came down the beach beside the wing sat
+// 15 s on its bank side.
+TEST_F(TerrainGeometryTest, EveryBoomEndsUpTheBankAboveWhereARacerRides) {
+    const std::vector<std::vector<CVector3>> booms =
+        tktest::BoomRuns(tktest::ShippedFloes(Source() + "/data/files/xmlfiles/race_track1.xml"));
+    ASSERT_GE(booms.size(), 7u);
+    for (std::size_t b = 0; b < booms.size(); ++b) {
+        const auto end =
+            std::max_element(booms[b].begin(), booms[b].end(),
+                             [this](const CVector3& a, const CVector3& c) { return Ground(a) < Ground(c); });
+        // Floes stand 0.2 m above the water.
+        EXPECT_GT(Ground(*end) - (end->y - 0.2f), 1.5f) << "boom " << b << " ends at " << end->x << ", " << end->z;
     }
 }
 
