@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,7 +26,7 @@
 #include "level_fixture.h"
 #include "libs/common/xml_reader.h"
 #include "river_racer.h"
-#include "shipped_floes.h"
+#include "shipped_river.h"
 
 namespace {
 
@@ -40,8 +39,6 @@ constexpr float kRiverDensity = 2.0f * 70.0f / (1.2f * 1.0f * 2.0f * 1.331f);
 constexpr float kPaddle = 14.0f * 1.1f;
 constexpr float kAccel = 0.6f;
 constexpr float kFrame = 1.0f / 60.0f;
-// A water vertex's bytes in a grid file; its position comes first.
-constexpr std::size_t kVertexBytes = 60;
 // Metres across from the centreline where the bank's slope rises out of the water.
 constexpr float kBankFoot = 15.05f;
 
@@ -62,9 +59,7 @@ protected:
             // The water's middle column of vertices follows the river's centreline.
             const auto columns = static_cast<std::uint32_t>(water->m_vertPerRow);
             for (std::uint32_t v = columns / 2; v < water->m_vertexCount; v += columns) {
-                float xyz[3];
-                std::memcpy(xyz, water->m_vertices.data() + static_cast<std::size_t>(v) * kVertexBytes, sizeof xyz);
-                m_centreline.emplace_back(xyz[0], xyz[1], xyz[2]);
+                m_centreline.push_back(tktest::WaterVertex(*water, v));
             }
             m_world.AddWaterField(static_cast<std::uint32_t>(segment),
                                   std::make_shared<velm::phy::CWaterField>(water->m_cells));

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,7 +26,7 @@
 #include "game/flow/level_loader.h"
 #include "game/flow/surface_makers.h"
 #include "libs/common/xml_reader.h"
-#include "shipped_floes.h"
+#include "shipped_river.h"
 
 namespace {
 
@@ -64,12 +63,6 @@ const SPlace kPlaces[] = {
     {"character view", 12.54f, -1.479f, 508.1f, -1.5f, 0.0f, true},
     {"credits view", 5.5408678f, -1.8811257f, 496.31989f, -1.5f, 0.0f, true},
 };
-
-CVector3 Vertex(const SModelData::SWaterData& water, std::uint32_t i) {
-    float xyz[3];
-    std::memcpy(xyz, water.m_vertices.data() + static_cast<std::size_t>(i) * 60, sizeof xyz);
-    return CVector3(xyz[0], xyz[1], xyz[2]);
-}
 
 common::CXmlReader InstanceFile(const std::string& name) {
     common::CXmlReader reader;
@@ -141,10 +134,10 @@ TEST_F(LevelGeometryTest, GridFilesHaveTheLengthsTheirRecordsGiveAndJoinUp) {
             const velm::phy::CGridCell* strips = &w.m_cells[band * kStrips];
             const std::uint32_t r = band * kStrips;
             SCOPED_TRACE("band " + std::to_string(band));
-            EXPECT_EQ(strips[0].GetFirst()[1], Vertex(w, r * columns));
-            EXPECT_EQ(strips[0].GetFirst()[0], Vertex(w, (r + kStrips) * columns));
-            EXPECT_EQ(strips[kStrips - 1].GetFirst()[2], Vertex(w, (r + 1) * columns - 1));
-            EXPECT_EQ(strips[kStrips - 1].GetSecond()[2], Vertex(w, (r + kStrips + 1) * columns - 1));
+            EXPECT_EQ(strips[0].GetFirst()[1], tktest::WaterVertex(w, r * columns));
+            EXPECT_EQ(strips[0].GetFirst()[0], tktest::WaterVertex(w, (r + kStrips) * columns));
+            EXPECT_EQ(strips[kStrips - 1].GetFirst()[2], tktest::WaterVertex(w, (r + 1) * columns - 1));
+            EXPECT_EQ(strips[kStrips - 1].GetSecond()[2], tktest::WaterVertex(w, (r + kStrips + 1) * columns - 1));
             const CVector3 along = strips[kStrips / 2].GetFlow();
             EXPECT_NEAR(along.Length(), 1.0f, 1e-4f);
             EXPECT_LT(along.z, -0.65f);
@@ -304,9 +297,9 @@ TEST_F(TerrainGeometryTest, GroundStaysUnderTheWaterRisesOnTheBanksAndPatchesMee
         // The channel holds water from shore to shore: the bed stays well under it out to 12 m, and
         // the water's edges lie under the banks, so no edge shows over dry ground.
         for (std::uint32_t i = 0; i < w.m_vertexCount; ++i) {
-            const CVector3 v = Vertex(w, i);
+            const CVector3 v = tktest::WaterVertex(w, i);
             const std::uint32_t column = i % columns;
-            const float out = (v - Vertex(w, i - column + columns / 2)).Length();
+            const float out = (v - tktest::WaterVertex(w, i - column + columns / 2)).Length();
             if (out <= 12.5f) {
                 EXPECT_LT(Ground(v), v.y - 0.5f) << "the bed reaches the water at vertex " << i;
             }
@@ -316,8 +309,9 @@ TEST_F(TerrainGeometryTest, GroundStaysUnderTheWaterRisesOnTheBanksAndPatchesMee
         }
         // Across the stream from every tenth row's centre vertex, out to both banks.
         for (std::uint32_t row = 0; row < w.m_vertexCount; row += 10 * columns) {
-            const CVector3 centre = Vertex(w, row + columns / 2);
-            const CVector3 across = (Vertex(w, row + columns - 1) - Vertex(w, row)).GetNormalized();
+            const CVector3 centre = tktest::WaterVertex(w, row + columns / 2);
+            const CVector3 across =
+                (tktest::WaterVertex(w, row + columns - 1) - tktest::WaterVertex(w, row)).GetNormalized();
             EXPECT_LT(Ground(centre), centre.y - 2.0f) << centre.z;
             for (float side : {-1.0f, 1.0f}) {
                 const float bank = Ground(centre + across * (20.0f * side));
@@ -359,11 +353,17 @@ TEST_F(TerrainGeometryTest, EveryBoomEndsUpTheBankAboveWhereARacerRides) {
         tktest::BoomRuns(tktest::ShippedFloes(Source() + "/data/files/xmlfiles/race_track1.xml"));
     ASSERT_GE(booms.size(), 7u);
     for (std::size_t b = 0; b < booms.size(); ++b) {
-        const auto end =
-            std::max_element(booms[b].begin(), booms[b].end(),
-                             [this](const CVector3& a, const CVector3& c) { return Ground(a) < Ground(c); });
-        // Floes stand 0.2 m above the water.
-        EXPECT_GT(Ground(*end) - (end->y - 0.2f), 1.5f) << "boom " << b << " ends at " << end->x << ", " << end->z;
+        // The floe the ground stands highest over; floes stand 0.2 m above the water.
+        const CVector3* end = nullptr;
+        float highest = -1e9f;
+        for (const CVector3& floe : booms[b]) {
+            const float above = Ground(floe) - (floe.y - 0.2f);
+            if (above > highest) {
+                highest = above;
+                end = &floe;
+            }
+        }
+        EXPECT_GT(highest, 1.5f) << "boom " << b << " ends at " << end->x << ", " << end->z;
     }
 }
 

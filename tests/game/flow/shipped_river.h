@@ -1,16 +1,28 @@
-// The ice floes a shipped level places, read from its level file, and the booms they stand in.
+// The shipped river as the tests read it: its water records' vertices, the ice floes a level places,
+// read from its level file, and the booms they stand in.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/gfx/gfx_core.h"
+#include "game/content/model_data.h"
 #include "libs/common/vector3.h"
 
 namespace tktest {
+
+// The position of vertex `i` of a water record's grid, read from its engine vertices.
+inline common::CVector3 WaterVertex(const kelvo::SModelData::SWaterData& water, std::uint32_t i) {
+    float xyz[3];
+    std::memcpy(xyz, water.m_vertices.data() + static_cast<std::size_t>(i) * velm::gfx::kVertexStride, sizeof xyz);
+    return common::CVector3(xyz[0], xyz[1], xyz[2]);
+}
 
 // Every floe's place in the level file at `path`, in the file's order.
 inline std::vector<common::CVector3> ShippedFloes(const std::string& path) {
